@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <grp.h>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,10 @@ struct Case {
     Entry second;
     std::string expected;
 };
+
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class RegistrationCase : public Registration, public testing::WithParamInterface<Case> {};
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <fcntl.h>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -232,6 +233,10 @@ std::vector<Case> streamCases() {
          false,
          {}},
     };
+}
+
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.name;
 }
 
 class ReadTextMapCase : public testing::TestWithParam<Case> {};
