@@ -1,0 +1,96 @@
+// Throughput of the registration stream reader on streams past 10 MiB, so
+// bodies arrive in more than one piece: from memory and from a real file.
+#include "record_stream.h"
+#include "text_map_reader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace testsupport::stream;
+
+// About 12 MiB in 200,000 entries of a 9-byte key and a 50-byte value.
+const std::string &manyEntries() {
+    static const std::string stream = [] {
+        Entries entries;
+        for (int i = 0; i < 200'000; ++i) {
+            char key[16];
+            std::snprintf(key, sizeof key, "key%06d", i);
+            entries.emplace_back(key, std::string(50, static_cast<char>('a' + i % 26)));
+        }
+        entries.emplace_back("agentid", "abc");
+        return textMapStream(entries);
+    }();
+    return stream;
+}
+
+// About 24 MiB, nearly all of it one value.
+const std::string &oneBigValue() {
+    static const std::string stream =
+        textMapStream({{"agentid", "abc"}, {"blob", std::string(24 * 1024 * 1024, 'x')}});
+    return stream;
+}
+
+void readAll(benchmark::State &state, const std::string &stream, brevanelib::ByteSource &source) {
+    brevanelib::TextMap map;
+    if (!brevanelib::readTextMap(source, map) || map.at("agentid") != "abc") {
+        state.SkipWithError("stream did not read");
+    }
+    benchmark::DoNotOptimize(map);
+    state.SetBytesProcessed(state.bytes_processed() + static_cast<std::int64_t>(stream.size()));
+}
+
+void fromMemory(benchmark::State &state, const std::string &stream) {
+    for (auto _ : state) {
+        brevanelib::MemorySource source(stream);
+        readAll(state, stream, source);
+    }
+}
+
+// The file stays in the page cache after the first round, as a registration
+// file read every few seconds would.
+void fromFile(benchmark::State &state, const std::string &stream) {
+    char path[] = "/tmp/text_map_bench-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0 ||
+        ::write(fd, stream.data(), stream.size()) != static_cast<ssize_t>(stream.size())) {
+        state.SkipWithError("cannot write the stream file");
+        return;
+    }
+    ::close(fd);
+    for (auto _ : state) {
+        const int input = ::open(path, O_RDONLY | O_CLOEXEC);
+        brevanelib::FileDescriptorSource source(input);
+        readAll(state, stream, source);
+        ::close(input);
+    }
+    ::unlink(path);
+}
+
+void BM_ManyEntriesFromMemory(benchmark::State &state) {
+    fromMemory(state, manyEntries());
+}
+void BM_ManyEntriesFromFile(benchmark::State &state) {
+    fromFile(state, manyEntries());
+}
+void BM_OneBigValueFromMemory(benchmark::State &state) {
+    fromMemory(state, oneBigValue());
+}
+void BM_OneBigValueFromFile(benchmark::State &state) {
+    fromFile(state, oneBigValue());
+}
+
+BENCHMARK(BM_ManyEntriesFromMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyEntriesFromFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneBigValueFromMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneBigValueFromFile)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
