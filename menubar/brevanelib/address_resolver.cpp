@@ -48,14 +48,23 @@ int lookUp(const std::string &host, const std::string &port, int flags, Addrinfo
     return status;
 }
 
-bool isDecimalPort(const std::string &port) {
-    return !port.empty() && port.size() <= 5 &&
-           std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-           std::stoul(port) <= 65535;
-}
-
 bool isAllDigits(const std::string &text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Digits only, with a value from 0 to 65535 (leading zeros allowed).
+bool isDecimalPort(const std::string &port) {
+    if (port.empty() || !isAllDigits(port)) {
+        return false;
+    }
+    unsigned long value = 0;
+    for (const char digit : port) {
+        value = value * 10 + static_cast<unsigned long>(digit - '0');
+        if (value > 65535) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string quoted(const std::string &text) {

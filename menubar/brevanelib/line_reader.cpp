@@ -19,7 +19,7 @@ std::string_view withoutLineEnd(const char *begin, const char *end) {
 } // namespace
 
 void readLines(const ReadBytes &read, const OnLine &onLine) {
-    const auto buffer = std::make_unique<char[]>(kLineBufferBytes);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kLineBufferBytes);
     char *const data = buffer.get();
     std::size_t start = 0; // first byte of the current line
     std::size_t end = 0;   // one past the last byte read

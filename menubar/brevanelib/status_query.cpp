@@ -41,28 +41,20 @@ std::optional<StatusAnswer> askDaemon(const std::string &server, std::string &pr
 } // namespace
 
 EncodedRecord trayIconStatusInner(const PathPair &infoPaths) {
-    TrayStatusResponse record;
     // Read on every call: the failure record needs the values, and the
     // address may have changed since the last call.
     const Configuration configuration = readConfigurationFromFile(infoPaths);
     const std::string server =
         configuration.Address.empty() ? kDefaultServer : configuration.Address;
     std::string problem;
-    const auto answer = askDaemon(server, problem);
-    if (!answer) {
-        record.Error = problem;
-        record.Version = configuration.Version;
-        record.Hostname = configuration.Hostname;
-        record.LastApiSync = configuration.LastUpdate;
-    } else if (answer->recordCount == 0) {
-        record.Error = kNoResponseReceived;
-    } else {
-        for (const auto &strings : answer->txtRecords) {
-            for (const auto &text : strings) {
-                applyAnswerString(record, text);
-            }
-        }
+    if (const auto answer = askDaemon(server, problem)) {
+        return {encodeStatusRecord(recordFromAnswer(*answer)), {}};
     }
+    TrayStatusResponse record;
+    record.Error = problem;
+    record.Version = configuration.Version;
+    record.Hostname = configuration.Hostname;
+    record.LastApiSync = configuration.LastUpdate;
     return {encodeStatusRecord(record), {}};
 }
 

@@ -57,6 +57,20 @@ void applyAnswerString(TrayStatusResponse &record, std::string_view text) {
     }
 }
 
+TrayStatusResponse recordFromAnswer(const StatusAnswer &answer) {
+    TrayStatusResponse record;
+    if (answer.recordCount == 0) {
+        record.Error = kNoResponseReceived;
+        return record;
+    }
+    for (const auto &strings : answer.txtRecords) {
+        for (const auto &text : strings) {
+            applyAnswerString(record, text);
+        }
+    }
+    return record;
+}
+
 std::string encodeStatusRecord(const TrayStatusResponse &record) {
     std::string out;
     out.reserve(192 + record.Error.size() + record.Version.size() + record.Hostname.size() +

@@ -1,6 +1,8 @@
 // The status record handed to the tray application, and its JSON form.
 #pragma once
 
+#include "dns_message.h"
+
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,10 @@ struct TrayStatusResponse {
 // character-string in presentation form), if any. Flags are true only for the
 // exact rest "true".
 void applyAnswerString(TrayStatusResponse &record, std::string_view text);
+
+// The record of an accepted reply: "No Response Received" when its answer
+// section is empty, else the fields its TXT strings set, in order.
+TrayStatusResponse recordFromAnswer(const StatusAnswer &answer);
 
 // The record as one compact JSON object with all eight members in order.
 std::string encodeStatusRecord(const TrayStatusResponse &record);
