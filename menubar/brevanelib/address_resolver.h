@@ -1,0 +1,28 @@
+// Turning a host and port into a socket address within a time limit.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/socket.h>
+
+namespace brevanelib {
+
+struct SocketAddress {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    int family() const { return storage.ss_family; }
+};
+
+// The UDP address of `host` and `port` (a number up to 65535 or a service
+// name); an empty host is the local system. A numeric host is converted at
+// once; a name is looked up on a helper thread, which is left to finish on
+// its own when the lookup is still running at `deadline`. When a name has
+// both, an IPv4 address is preferred. On failure gives nothing and sets
+// `problem`.
+std::optional<SocketAddress> resolveDatagramAddress(const std::string &host,
+                                                    const std::string &port,
+                                                    std::chrono::steady_clock::time_point deadline,
+                                                    std::string &problem);
+
+} // namespace brevanelib

@@ -1,0 +1,49 @@
+// The status query and the daemon's reply in DNS wire format.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace brevanelib {
+
+// The size of a DNS message header; a shorter datagram is no reply.
+inline constexpr std::size_t kDnsHeaderBytes = 12;
+
+// A fresh message identifier from the system's secure random source, or
+// nothing when the source fails (`problem` then says why).
+std::optional<std::uint16_t> drawMessageId(std::string &problem);
+
+// The status query with identifier `id`: one question "status.trayicon." TXT
+// IN, only recursion desired set, no other records. 33 bytes.
+std::vector<std::uint8_t> buildStatusQuery(std::uint16_t id);
+
+enum class ReplyVerdict {
+    Accepted,        // the reply to our query
+    OtherIdentifier, // a well-formed reply to another query: keep waiting
+    Failed,          // the exchange fails
+};
+
+// The answer section of an accepted reply.
+struct StatusAnswer {
+    std::size_t recordCount = 0; // records of every type
+    // The character-strings of each TXT record, in presentation form.
+    std::vector<std::vector<std::string>> txtRecords;
+};
+
+struct ParsedReply {
+    ReplyVerdict verdict = ReplyVerdict::Failed;
+    std::string problem; // when Failed: what is wrong with the reply
+    StatusAnswer answer; // when Accepted
+};
+
+// Judges one received datagram against the query with identifier `queryId`.
+// Response code, truncation flag, response flag and question are not looked
+// at. A reply that carries a transaction signature fails, since there is no
+// key to check it with.
+ParsedReply parseReply(std::span<const std::uint8_t> datagram, std::uint16_t queryId);
+
+} // namespace brevanelib

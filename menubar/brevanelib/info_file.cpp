@@ -1,0 +1,62 @@
+#include "info_file.h"
+
+#include "line_reader.h"
+#include "unique_fd.h"
+
+#include <array>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace brevanelib {
+
+namespace {
+
+struct InfoKey {
+    std::string_view key;
+    std::string Configuration::*field;
+};
+
+// Tested in this order; no key is the beginning of another.
+constexpr std::array<InfoKey, 6> kInfoKeys{{
+    {"Address=", &Configuration::Address},
+    {"Version=", &Configuration::Version},
+    {"Hostname=", &Configuration::Hostname},
+    {"LastUpdate=", &Configuration::LastUpdate},
+    {"AllowRemoteDiagnostics=", &Configuration::AllowRemoteDiagnostics},
+    {"AllowSharingDiagnostics=", &Configuration::AllowSharingDiagnostics},
+}};
+
+} // namespace
+
+void applyConfigurationLine(Configuration &configuration, std::string_view line) {
+    for (const auto &[key, field] : kInfoKeys) {
+        if (line.starts_with(key)) {
+            (configuration.*field).assign(line.substr(key.size()));
+            return;
+        }
+    }
+}
+
+void readConfigurationLines(int fd, Configuration &configuration) {
+    readLines(fd, [&configuration](std::string_view line) {
+        applyConfigurationLine(configuration, line);
+    });
+}
+
+Configuration readConfigurationFromFile(const PathPair &paths) {
+    Configuration configuration;
+    for (const auto &path : paths) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0) {
+            continue;
+        }
+        const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!file) {
+            continue;
+        }
+        readConfigurationLines(file.get(), configuration);
+    }
+    return configuration;
+}
+
+} // namespace brevanelib

@@ -1,0 +1,100 @@
+#include "dns_wire.h"
+
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+void put16(std::string &out, std::uint16_t value) {
+    out.push_back(static_cast<char>(value >> 8));
+    out.push_back(static_cast<char>(value & 0xFF));
+}
+
+void put32(std::string &out, std::uint32_t value) {
+    put16(out, static_cast<std::uint16_t>(value >> 16));
+    put16(out, static_cast<std::uint16_t>(value & 0xFFFF));
+}
+
+std::string record(std::string_view owner, std::uint16_t type, std::uint16_t klass,
+                   std::uint32_t ttl, std::string_view rdata) {
+    std::string out(owner);
+    put16(out, type);
+    put16(out, klass);
+    put32(out, ttl);
+    put16(out, static_cast<std::uint16_t>(rdata.size()));
+    out.append(rdata);
+    return out;
+}
+
+} // namespace
+
+std::uint16_t messageId(std::string_view query) {
+    if (query.size() < 2) {
+        return 0;
+    }
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(query[0]) << 8 |
+                                      static_cast<std::uint8_t>(query[1]));
+}
+
+DnsReply DnsReply::to(std::string_view query) {
+    DnsReply reply;
+    reply.id = messageId(query);
+    if (query.size() > 12) {
+        reply.question.assign(query.substr(12));
+    }
+    return reply;
+}
+
+std::string DnsReply::wire() const {
+    std::string out;
+    put16(out, id);
+    put16(out, flags);
+    put16(out, question.empty() ? 0 : 1);
+    put16(out, static_cast<std::uint16_t>(answers.size()));
+    put16(out, 0);
+    put16(out, static_cast<std::uint16_t>(additionals.size()));
+    out.append(question);
+    for (const auto &answer : answers) {
+        out.append(answer);
+    }
+    for (const auto &additional : additionals) {
+        out.append(additional);
+    }
+    return out;
+}
+
+std::string txtRecord(const std::vector<std::string> &strings) {
+    std::string rdata;
+    for (const auto &text : strings) {
+        if (text.size() > 255) {
+            throw std::invalid_argument("a TXT character-string holds at most 255 bytes");
+        }
+        rdata.push_back(static_cast<char>(text.size()));
+        rdata.append(text);
+    }
+    return record(std::string(1, '\0'), 16, 1, 300, rdata);
+}
+
+std::string aRecord() {
+    return record(std::string(1, '\0'), 1, 1, 300, std::string("\xC0\x00\x02\x01", 4));
+}
+
+std::string tsigRecord(std::uint16_t originalId) {
+    std::string rdata("\x0bhmac-sha256\x00", 13);
+    put16(rdata, 0); // time signed: 48 bits
+    put32(rdata, 1'700'000'000);
+    put16(rdata, 300); // fudge
+    put16(rdata, 32);  // MAC size
+    rdata.append(32, '\x5a');
+    put16(rdata, originalId);
+    put16(rdata, 0); // error
+    put16(rdata, 0); // other length
+    return record(std::string("\x03key\x00", 5), 250, 255, 0, rdata);
+}
+
+std::string statusQuestion() {
+    return std::string("\x06status\x08trayicon\x00\x00\x10\x00\x01", 21);
+}
+
+} // namespace testsupport

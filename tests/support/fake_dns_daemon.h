@@ -1,0 +1,55 @@
+// A stand-in for the roaming client's DNS listener: a real UDP socket on a
+// loopback address, served by a thread, answering each query through a
+// function of the query's bytes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+class FakeDnsDaemon {
+public:
+    // The datagrams to send back for one query, in order; none is allowed.
+    using Responder = std::function<std::vector<std::string>(std::string_view query)>;
+
+    // Binds `host` (a numeric IPv4 or IPv6 address) and `port` (0: any free
+    // one) and starts serving. Throws std::system_error when the socket cannot
+    // be bound.
+    explicit FakeDnsDaemon(Responder responder, const std::string &host = "127.0.0.1",
+                           std::uint16_t port = 0);
+    ~FakeDnsDaemon();
+    FakeDnsDaemon(const FakeDnsDaemon &) = delete;
+    FakeDnsDaemon &operator=(const FakeDnsDaemon &) = delete;
+
+    std::uint16_t port() const { return port_; }
+
+    // "host:port", with an IPv6 host in square brackets.
+    std::string address() const;
+
+    // Every query received so far, in order.
+    std::vector<std::string> queries() const;
+
+private:
+    void serve();
+
+    Responder responder_;
+    std::string host_;
+    std::uint16_t port_ = 0;
+    int socket_ = -1;
+    int stopEvent_ = -1;
+    mutable std::mutex mutex_;
+    std::vector<std::string> queries_;
+    std::thread thread_;
+};
+
+// A port on 127.0.0.1 where nothing listens (it was free a moment ago).
+std::uint16_t unusedUdpPort();
+
+} // namespace testsupport
