@@ -10,7 +10,7 @@ packages="
   libldns-dev libzip-dev libicu-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth icewm xdotool x11-utils imagemagick xdg-utils
-  python3 openssl ca-certificates zip unzip curl time procps util-linux
+  python3 openssl ca-certificates zip unzip curl time procps util-linux iproute2
 "
 
 if [ "$(id -u)" -ne 0 ]; then
