@@ -1,0 +1,60 @@
+// The application delegate: owns the shared status model, polls it every 10
+// seconds and shows it in the tray item and the first four lines of the
+// status menu.
+#pragma once
+
+#include "SystemStatus.h"
+
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace platform {
+class RepeatingTimer;
+class StatusItem;
+} // namespace platform
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+    // Outlets, set by name from the main interface file.
+    Q_PROPERTY(QWidget *window READ window WRITE setWindow)
+    Q_PROPERTY(QMenu *menu READ menu WRITE setMenu)
+
+public:
+    AppDelegate();
+    // A delegate whose status model asks `source`; for tests.
+    explicit AppDelegate(SystemStatus::StatusSource source);
+    ~AppDelegate() override;
+
+    QWidget *window() const { return window_; }
+    void setWindow(QWidget *window) { window_ = window; }
+    QMenu *menu() const { return menu_; }
+    void setMenu(QMenu *menu) { menu_ = menu; }
+
+    platform::StatusItem *statusItem() const { return statusItem_.get(); }
+    const std::shared_ptr<SystemStatus> &systemStatus() const { return systemStatus_; }
+    platform::RepeatingTimer *timer() const { return timer_.get(); }
+
+    // Called once the main interface file's objects exist and the outlets
+    // are connected: starts the poll, then shows the tray item.
+    Q_INVOKABLE void awakeFromNib();
+
+    Q_INVOKABLE void applicationDidFinishLaunching(QObject *notification);
+    Q_INVOKABLE void applicationWillTerminate(QObject *notification);
+    Q_INVOKABLE bool applicationSupportsSecureRestorableState(QObject *application);
+
+    // One poll: update the model, then the tray image and the four lines.
+    Q_INVOKABLE void fireTimer();
+
+private:
+    void startTimer();
+
+    QPointer<QWidget> window_;
+    QPointer<QMenu> menu_;
+    std::unique_ptr<platform::StatusItem> statusItem_;
+    std::shared_ptr<SystemStatus> systemStatus_;
+    std::unique_ptr<platform::RepeatingTimer> timer_;
+};

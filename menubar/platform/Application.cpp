@@ -1,0 +1,100 @@
+#include "Application.h"
+
+#include "Actions.h"
+#include "Bundle.h"
+#include "Console.h"
+#include "InterfaceFile.h"
+
+#include <QApplication>
+#include <QMetaMethod>
+#include <QWidget>
+
+#include <memory>
+
+namespace platform {
+namespace {
+
+// Qt would abort with a terse message of its own; say what is needed instead.
+bool hasDisplay() {
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+void callDelegate(QObject *delegate, const char *method, bool withSender) {
+    const QMetaObject *meta = delegate->metaObject();
+    const QByteArray signature = QByteArray(method) + (withSender ? "(QObject*)" : "()");
+    const int index = meta->indexOfMethod(signature);
+    if (index < 0) {
+        return;
+    }
+    if (withSender) {
+        meta->method(index).invoke(delegate, Qt::DirectConnection,
+                                   Q_ARG(QObject *, QCoreApplication::instance()));
+    } else {
+        meta->method(index).invoke(delegate, Qt::DirectConnection);
+    }
+}
+
+} // namespace
+
+int ApplicationMain(int argc, char **argv) {
+    if (!hasDisplay()) {
+        printErrorLine(
+            "Quillmoor needs a graphical desktop with a system tray, but neither DISPLAY nor "
+            "WAYLAND_DISPLAY is set.\n"
+            "Start it from your desktop session, or under a virtual X server with a tray, "
+            "for example:\n"
+            "  xvfb-run -a sh -c 'icewm & sleep 1; exec Quillmoor'");
+        return 1;
+    }
+
+    QApplication application(argc, argv);
+    // The tray item outlives every window; closing one must not end the application.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const Bundle &bundle = Bundle::main();
+    const QString bundleName =
+        bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleName")).toString();
+    if (!bundleName.isEmpty()) {
+        QCoreApplication::setApplicationName(bundleName);
+    }
+    const QString mainFile =
+        bundle.objectForInfoDictionaryKey(QStringLiteral("MainInterfaceFile")).toString();
+    std::unique_ptr<QWidget> root(loadInterfaceFile(mainFile, nullptr, nullptr, bundle));
+    if (!root) {
+        return 1;
+    }
+
+    const QString delegateClass = root->property("applicationDelegate").toString();
+    std::unique_ptr<QObject> delegate(ClassRegistry::createObject(delegateClass));
+    if (!delegate) {
+        printErrorLine(QStringLiteral("Quillmoor: interface file %1 names no known delegate (%2)")
+                           .arg(mainFile, delegateClass)
+                           .toStdString());
+        return 1;
+    }
+    connectOutlets(delegate.get(), root.get());
+    connectActions(root.get(), delegate.get());
+    setApplicationDelegate(delegate.get());
+
+    callDelegate(delegate.get(), "awakeFromNib", false);
+    callDelegate(delegate.get(), "applicationDidFinishLaunching", true);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, delegate.get(), [&delegate] {
+        callDelegate(delegate.get(), "applicationWillTerminate", true);
+    });
+
+    const int status = QApplication::exec();
+    setApplicationDelegate(nullptr);
+    return status;
+}
+
+void activateIgnoringOtherApps(QWidget *window) {
+    if (window == nullptr) {
+        return;
+    }
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace platform

@@ -1,0 +1,16 @@
+// GoogleTest entry for tests of Qt code: a QApplication on the offscreen
+// platform, with the bundle's resources taken from the build tree.
+#include "Bundle.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No desktop session bus: keep Qt from looking for one.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QApplication application(argc, argv);
+    platform::Bundle::setMainResourcesPath(QStringLiteral(QUILLMOOR_BUILD_RESOURCES_DIR));
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
