@@ -59,7 +59,8 @@ TEST_F(DiagnosticRunTest, LinksInsideTheScratchFolderAreStoredNotFollowed) {
 
     const auto entries = readZip(archiveIn(downloads));
     for (const auto &[name, entry] : entries) {
-        EXPECT_EQ(entry.data.find("confidential"), std::string::npos) << name << " holds linked content";
+        EXPECT_EQ(entry.data.find("confidential"), std::string::npos)
+            << name << " holds linked content";
     }
     ASSERT_TRUE(entries.count("VornquistLogs/file-link"));
     EXPECT_EQ(entries.at("VornquistLogs/file-link").data, secretFile.string());
@@ -85,7 +86,8 @@ TEST_F(DiagnosticRunTest, InfoFileThatIsALinkIsNotWrittenThrough) {
     EXPECT_EQ(output, "Unable to save diagnostics_info.json file: " + scratch.string() +
                           "/diagnostics_info.json: Too many levels of symbolic links\n");
     EXPECT_EQ(readFile(target), "untouched");
-    EXPECT_TRUE(S_ISLNK(readZip(archiveIn(downloads)).at("VornquistLogs/diagnostics_info.json").mode()));
+    EXPECT_TRUE(
+        S_ISLNK(readZip(archiveIn(downloads)).at("VornquistLogs/diagnostics_info.json").mode()));
 }
 
 TEST_F(DiagnosticRunTest, FailedDeletionIsOneLineAndTheArchiveStands) {
