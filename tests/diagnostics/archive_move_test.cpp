@@ -48,7 +48,7 @@ TEST(ArchiveMoveAcrossFileSystems, CopiesThenRemovesTheSource) {
     }
     TempDir dir;
     std::filesystem::create_directory(dir / "other");
-    TmpfsMount mount(dir / "other", "8m");
+    const auto mount = ScopedMount::tmpfs(dir / "other", "8m");
     if (!mount.mounted()) {
         GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
     }
@@ -67,7 +67,7 @@ TEST(ArchiveMoveAcrossFileSystems, NeverReplacesAnExistingItem) {
     }
     TempDir dir;
     std::filesystem::create_directory(dir / "other");
-    TmpfsMount mount(dir / "other", "1m");
+    const auto mount = ScopedMount::tmpfs(dir / "other", "1m");
     if (!mount.mounted()) {
         GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
     }
@@ -86,7 +86,7 @@ TEST(ArchiveMoveAcrossFileSystems, CopyCutShortLeavesNothingAndKeepsTheSource) {
     }
     TempDir dir;
     std::filesystem::create_directory(dir / "small");
-    TmpfsMount mount(dir / "small", "256k");
+    const auto mount = ScopedMount::tmpfs(dir / "small", "256k");
     if (!mount.mounted()) {
         GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
     }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -62,18 +63,32 @@ void rerunInPrivateMountNamespace() {
     EXPECT_TRUE(succeeded(run.status)) << run.output;
 }
 
-TmpfsMount::TmpfsMount(const std::filesystem::path &folder, const std::string &size)
-    : folder_(folder) {
-    const std::string options = "size=" + size + ",mode=0755";
-    if (::mount("quillmoor-test", folder.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+ScopedMount::ScopedMount(const char *source, const std::filesystem::path &target, const char *type,
+                         unsigned long flags, const std::string &options)
+    : target_(target) {
+    if (::mount(source, target.c_str(), type, flags, options.empty() ? nullptr : options.c_str()) ==
+        0) {
         mounted_ = true;
     } else {
         error_ = std::strerror(errno);
     }
 }
 
-TmpfsMount::~TmpfsMount() {
+ScopedMount ScopedMount::tmpfs(const std::filesystem::path &folder, const std::string &size) {
+    return ScopedMount("quillmoor-test", folder, "tmpfs", 0, "size=" + size + ",mode=0755");
+}
+
+ScopedMount ScopedMount::bind(const std::filesystem::path &from,
+                              const std::filesystem::path &onto) {
+    return ScopedMount(from.c_str(), onto, nullptr, MS_BIND, {});
+}
+
+ScopedMount::ScopedMount(ScopedMount &&other) noexcept
+    : target_(std::move(other.target_)), mounted_(std::exchange(other.mounted_, false)),
+      error_(std::move(other.error_)) {}
+
+ScopedMount::~ScopedMount() {
     if (mounted_) {
-        ::umount2(folder_.c_str(), MNT_DETACH);
+        ::umount2(target_.c_str(), MNT_DETACH);
     }
 }

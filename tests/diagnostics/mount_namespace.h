@@ -13,20 +13,29 @@ bool insidePrivateMountNamespace();
 // or a skip when the namespace cannot be made or the child skipped.
 void rerunInPrivateMountNamespace();
 
-// A tmpfs of `size` (a mount option value such as "64k") mounted on `folder`
-// while alive. Call only inside the namespace; check mounted().
-class TmpfsMount {
+// A mount that lasts while the object lives. Make them only inside the
+// namespace, and check mounted().
+class ScopedMount {
 public:
-    TmpfsMount(const std::filesystem::path &folder, const std::string &size);
-    ~TmpfsMount();
-    TmpfsMount(const TmpfsMount &) = delete;
-    TmpfsMount &operator=(const TmpfsMount &) = delete;
+    // A tmpfs of `size` (a mount option value such as "64k") on `folder`.
+    static ScopedMount tmpfs(const std::filesystem::path &folder, const std::string &size);
+    // `from` seen at `onto` as well.
+    static ScopedMount bind(const std::filesystem::path &from, const std::filesystem::path &onto);
+
+    ~ScopedMount();
+    ScopedMount(ScopedMount &&other) noexcept;
+    ScopedMount(const ScopedMount &) = delete;
+    ScopedMount &operator=(const ScopedMount &) = delete;
+    ScopedMount &operator=(ScopedMount &&) = delete;
 
     bool mounted() const { return mounted_; }
     const std::string &error() const { return error_; }
 
 private:
-    std::filesystem::path folder_;
+    ScopedMount(const char *source, const std::filesystem::path &target, const char *type,
+                unsigned long flags, const std::string &options);
+
+    std::filesystem::path target_;
     bool mounted_ = false;
     std::string error_;
 };

@@ -1,6 +1,8 @@
 // The texts a run makes: its timestamp and the diagnostic info record.
 #include "DiagnosticInfoJson.h"
 #include "DiagnosticReportGenerator.h"
+#include "mount_namespace.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <unicode/locid.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -56,6 +59,30 @@ TEST_F(RunTimestamp, FollowsThePatternAndTheZoneTheSystemHasNow) {
         << pacific.captured("zone").toStdString();
     EXPECT_TRUE(eastern.captured("zone") == "EST" || eastern.captured("zone") == "EDT")
         << eastern.captured("zone").toStdString();
+}
+
+TEST_F(RunTimestamp, FollowsAChangeOfTheSystemsZoneFile) {
+    if (!insidePrivateMountNamespace()) {
+        return rerunInPrivateMountNamespace();
+    }
+    // A folder of our own stands in for /etc, whose localtime link we change.
+    testsupport::TempDir etc;
+    const auto link = etc / "localtime";
+    std::filesystem::create_symlink("/usr/share/zoneinfo/America/Los_Angeles", link);
+    const auto mount = ScopedMount::bind(etc.path(), "/etc");
+    if (!mount.mounted()) {
+        GTEST_SKIP() << "cannot bind a folder over /etc: " << mount.error();
+    }
+    useLocale("en_US");
+    ::unsetenv("TZ");
+
+    const QString before = getCurrentTimestamp();
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink("/usr/share/zoneinfo/America/New_York", link);
+    const QString after = getCurrentTimestamp();
+
+    EXPECT_TRUE(before.endsWith(" PST") || before.endsWith(" PDT")) << before.toStdString();
+    EXPECT_TRUE(after.endsWith(" EST") || after.endsWith(" EDT")) << after.toStdString();
 }
 
 TEST_F(RunTimestamp, UsesTheDigitsOfTheUsersLocale) {

@@ -96,7 +96,7 @@ TEST_F(DiagnosticRunTest, FailedDeletionIsOneLineAndTheArchiveStands) {
     }
     // A mount point inside the scratch folder cannot be removed.
     std::filesystem::create_directories(scratch / "mounted");
-    TmpfsMount mount(scratch / "mounted", "1m");
+    const auto mount = ScopedMount::tmpfs(scratch / "mounted", "1m");
     if (!mount.mounted()) {
         GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
     }
@@ -117,7 +117,7 @@ TEST_F(CrossDeviceRunTest, ArchiveIsCopiedToDownloadsOnAnotherFileSystem) {
     if (!insidePrivateMountNamespace()) {
         return rerunInPrivateMountNamespace();
     }
-    TmpfsMount mount(downloads, "16m");
+    const auto mount = ScopedMount::tmpfs(downloads, "16m");
     if (!mount.mounted()) {
         GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
     }
@@ -136,7 +136,7 @@ TEST_F(CrossDeviceRunTest, CopyThatRunsOutOfSpaceLeavesNoPartialArchive) {
     if (!insidePrivateMountNamespace()) {
         return rerunInPrivateMountNamespace();
     }
-    TmpfsMount mount(downloads, "64k");
+    const auto mount = ScopedMount::tmpfs(downloads, "64k");
     if (!mount.mounted()) {
         GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
     }
