@@ -25,8 +25,6 @@ namespace {
 
 constexpr char kInfoFileName[] = "diagnostics_info.json";
 constexpr char kArchivePrefix[] = "/vornquist-logfiles-";
-// Measured with bench/zip_bench.sh against Info-ZIP's default.
-constexpr int kArchiveCompressionLevel = 6;
 
 std::optional<std::string> findScript(const DiagnosticRunEnvironment &environment) {
     for (const std::string &folder : environment.installFolders) {

@@ -4,6 +4,11 @@
 #include <optional>
 #include <string>
 
+// The deflate level of a run's archive. On a folder of logs it packs clearly
+// faster than Info-ZIP's default at a few per cent more size; level 6 only
+// draws even with it (bench/zip_bench.sh).
+inline constexpr int kArchiveCompressionLevel = 5;
+
 // Writes a new zip archive at `archivePath` (nothing may be there yet) that
 // holds the folder open as `folderFd` under one top-level folder entry named
 // `topLevelName`: sub-folders as folder entries, regular files deflated at
