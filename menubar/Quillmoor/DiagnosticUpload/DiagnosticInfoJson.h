@@ -13,7 +13,7 @@ struct DiagnosticInfo {
     QString timestamp;
 };
 
-// The record as one compact JSON object of five strings, members in a fixed
-// order, written the way support tools already read it: a solidus as "\/",
-// characters outside ASCII as their UTF-8 bytes, control characters escaped.
+// The record as one compact JSON object of five strings in a fixed member
+// order, in the form the reporting side reads: a solidus as "\/", characters
+// outside ASCII as their UTF-8 bytes, control characters escaped.
 std::string serializeDiagnosticInfo(const DiagnosticInfo &info);

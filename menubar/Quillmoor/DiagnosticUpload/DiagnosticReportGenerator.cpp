@@ -28,7 +28,8 @@ constexpr char kArchivePrefix[] = "/vornquist-logfiles-";
 
 std::optional<std::string> findScript(const DiagnosticRunEnvironment &environment) {
     for (const std::string &folder : environment.installFolders) {
-        // Only existence counts, as the platform's own test (which follows links) sees it.
+        // Only existence counts: a folder or an unreadable file of that name is
+        // found too, and a link counts by what it points to.
         const std::string path = folder + environment.scriptName;
         struct stat info {};
         if (::stat(path.c_str(), &info) == 0) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr zip_uint8_t kUnixAttributes = ZIP_OPSYS_UNIX;
+constexpr zip_uint8_t kMadeOnUnix = ZIP_OPSYS_UNIX;
 constexpr zip_uint32_t kMsDosFolderFlag = 0x10;
 
 zip_uint32_t unixAttributes(mode_t mode) {
@@ -235,7 +235,7 @@ private:
     std::optional<std::string> finishEntry(zip_int64_t index, const std::string &entry,
                                            const struct stat &info, zip_uint32_t attributes) {
         const auto at = static_cast<zip_uint64_t>(index);
-        if (zip_file_set_external_attributes(archive_, at, 0, kUnixAttributes, attributes) != 0 ||
+        if (zip_file_set_external_attributes(archive_, at, 0, kMadeOnUnix, attributes) != 0 ||
             zip_file_set_mtime(archive_, at, info.st_mtime, 0) != 0) {
             return failure(entry);
         }
