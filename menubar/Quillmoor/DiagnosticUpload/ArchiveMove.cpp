@@ -1,0 +1,80 @@
+#include "ArchiveMove.h"
+
+#include "OutputLine.h"
+#include "UniqueFd.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+// Copies all of `source` into `target`; returns 0 or the errno value.
+int copyAll(int source, int target) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        ssize_t got = ::read(source, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (got == 0) {
+            return 0;
+        }
+        const char *data = buffer.data();
+        while (got > 0) {
+            const ssize_t written = ::write(target, data, static_cast<std::size_t>(got));
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return errno;
+            }
+            data += written;
+            got -= written;
+        }
+    }
+}
+
+std::optional<std::string> copyThenRemove(const std::string &from, const std::string &to) {
+    UniqueFd source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!source) {
+        return describeSystemError(from, errno);
+    }
+    UniqueFd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!target) {
+        return describeSystemError(to, errno);
+    }
+    int error = copyAll(source.get(), target.get());
+    if (error == 0 && ::fsync(target.get()) != 0) {
+        error = errno;
+    }
+    if (target.reset() != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        // The destination is ours (O_EXCL made it); a cut archive must not stay.
+        ::unlink(to.c_str());
+        return describeSystemError(to, error);
+    }
+    ::unlink(from.c_str());
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> moveWithoutReplacing(const std::string &from, const std::string &to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return std::nullopt;
+    }
+    const int error = errno;
+    if (error == EXDEV || error == EINVAL) {
+        return copyThenRemove(from, to);
+    }
+    return describeSystemError(to, error);
+}

@@ -1,0 +1,102 @@
+#include "ChildProcess.h"
+
+#include "UniqueFd.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+extern char **environ;
+
+namespace {
+
+class SpawnActions {
+public:
+    SpawnActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
+    ~SpawnActions() {
+        if (ok_) {
+            ::posix_spawn_file_actions_destroy(&actions_);
+        }
+    }
+    SpawnActions(const SpawnActions &) = delete;
+    SpawnActions &operator=(const SpawnActions &) = delete;
+
+    // dup2 in the child clears close-on-exec on the copy only.
+    int redirect(int from, int to) {
+        return ok_ ? ::posix_spawn_file_actions_adddup2(&actions_, from, to) : ENOMEM;
+    }
+    const posix_spawn_file_actions_t *get() const { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+    bool ok_ = false;
+};
+
+void readToEnd(int fd, bool keep, std::string &out) {
+    std::array<char, 65536> buffer;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got > 0) {
+            if (keep) {
+                out.append(buffer.data(), static_cast<std::size_t>(got));
+            }
+        } else if (got == 0 || errno != EINTR) {
+            return;
+        }
+    }
+}
+
+void reap(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+ChildRun runChild(const std::string &program, const std::vector<std::string> &arguments,
+                  ChildOutput route, bool keepOutput) {
+    ChildRun run;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        run.startError = errno;
+        return run;
+    }
+    UniqueFd readEnd(ends[0]);
+    UniqueFd writeEnd(ends[1]);
+
+    SpawnActions actions;
+    int error = actions.redirect(writeEnd.get(), STDOUT_FILENO);
+    if (error == 0 && route == ChildOutput::StandardOutputAndError) {
+        error = actions.redirect(writeEnd.get(), STDERR_FILENO);
+    }
+    if (error != 0) {
+        run.startError = error;
+        return run;
+    }
+
+    std::vector<char *> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char *>(program.c_str()));
+    for (const std::string &argument : arguments) {
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    error = ::posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
+    if (error != 0) {
+        run.startError = error;
+        return run;
+    }
+    run.started = true;
+    // Our copy of the writing end must go, or the read below never sees the end.
+    writeEnd.reset();
+    readToEnd(readEnd.get(), keepOutput, run.output);
+    reap(pid);
+    return run;
+}

@@ -1,0 +1,229 @@
+#include "DiagnosticReportGenerator.h"
+
+#include "ArchiveMove.h"
+#include "ChildProcess.h"
+#include "DiagnosticInfoJson.h"
+#include "FolderArchive.h"
+#include "OutputLine.h"
+#include "ScratchFolder.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <unicode/calendar.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+constexpr char kInfoFileName[] = "diagnostics_info.json";
+constexpr char kArchivePrefix[] = "/vornquist-logfiles-";
+
+std::optional<std::string> findScript(const DiagnosticRunEnvironment &environment) {
+    for (const std::string &folder : environment.installFolders) {
+        // Only existence counts: a folder or an unreadable file of that name is
+        // found too, and a link counts by what it points to.
+        const std::string path = folder + environment.scriptName;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) {
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isNewline(char16_t c) {
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+QString trimNewlines(const QString &text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isNewline(text.at(begin).unicode())) {
+        ++begin;
+    }
+    while (end > begin && isNewline(text.at(end - 1).unicode())) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
+void reportStartFailure(const std::string &program, int error) {
+    writeOutputLine("Unable to start " + describeSystemError(program, error));
+}
+
+// A private folder for the temporary archive, removed with what is in it.
+class PrivateTemporaryFolder {
+public:
+    explicit PrivateTemporaryFolder(const std::string &base) {
+        std::string pattern = base + "/quillmoor-archive-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~PrivateTemporaryFolder() {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+    PrivateTemporaryFolder(const PrivateTemporaryFolder &) = delete;
+    PrivateTemporaryFolder &operator=(const PrivateTemporaryFolder &) = delete;
+
+    bool made() const { return !path_.empty(); }
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
+std::optional<std::string> userDownloadsFolder() {
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return QFile::encodeName(path).toStdString();
+}
+
+std::string temporaryFolderBase() {
+    const char *base = std::getenv("TMPDIR");
+    return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+QString getCurrentTimestamp() {
+    const UDate now = icu::Calendar::getNow();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(icu::UnicodeString(u"yyyy-MM-dd HH-mm-ss zzz"),
+                                 icu::Locale::getDefault(), status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    // ICU keeps its default zone from the first use; the run wants the
+    // system's zone as it is now.
+    format.adoptTimeZone(icu::TimeZone::detectHostTimeZone());
+    icu::UnicodeString text;
+    format.format(now, text);
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+void executeShellCommand(const std::string &launchPath, const std::vector<std::string> &arguments) {
+    const ChildRun run =
+        runChild(launchPath, arguments, ChildOutput::StandardOutputAndError, /*keepOutput=*/false);
+    if (!run.started) {
+        reportStartFailure(launchPath, run.startError);
+    }
+}
+
+std::optional<QString> getUsername(const std::string &program,
+                                   const std::vector<std::string> &arguments) {
+    const ChildRun run =
+        runChild(program, arguments, ChildOutput::StandardOutputOnly, /*keepOutput=*/true);
+    if (!run.started) {
+        reportStartFailure(program, run.startError);
+        return std::nullopt;
+    }
+    // Strict: any ill-formed sequence makes the whole output unusable. A
+    // leading byte-order mark is kept as a character, like any other.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(
+        QByteArrayView(run.output.data(), static_cast<qsizetype>(run.output.size())));
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return trimNewlines(text);
+}
+
+void createDiagnosticInfoFile(const QString &diagnosticInfoJSONString,
+                              const ScratchFolder &folder) {
+    const QByteArray bytes = diagnosticInfoJSONString.toUtf8();
+    if (const auto failure = folder.writeFile(
+            kInfoFileName,
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        writeOutputLine("Unable to save diagnostics_info.json file: " + *failure);
+    }
+}
+
+void deleteLogsFolder(const ScratchFolder &folder) {
+    if (const auto failure = folder.removeAll()) {
+        writeOutputLine("Unable to delete VornquistLogs folder: " + std::string(" ") + *failure);
+    }
+}
+
+std::optional<QUrl> createZip(const QString &timeStamp, bool isRemoteDiagnostic,
+                              const ScratchFolder &folder,
+                              const DiagnosticRunEnvironment &environment) {
+    if (folder.state() != ScratchFolder::State::Usable) {
+        return std::nullopt;
+    }
+    PrivateTemporaryFolder temporary(environment.temporaryFolder);
+    if (!temporary.made()) {
+        return std::nullopt;
+    }
+    const std::string temporaryArchive = temporary.path() + "/archive.zip";
+    const std::string topLevelName = std::filesystem::path(folder.path()).filename().string();
+    if (packFolder(folder.fd(), topLevelName, temporaryArchive, kArchiveCompressionLevel)) {
+        return std::nullopt;
+    }
+
+    std::optional<std::string> destinationFolder;
+    if (isRemoteDiagnostic) {
+        destinationFolder = environment.remoteDestination;
+    } else {
+        destinationFolder = environment.downloadsFolder();
+    }
+    if (!destinationFolder) {
+        return std::nullopt;
+    }
+    const std::string destination =
+        *destinationFolder + kArchivePrefix + timeStamp.toStdString() + ".zip";
+    if (moveWithoutReplacing(temporaryArchive, destination)) {
+        return std::nullopt;
+    }
+    deleteLogsFolder(folder);
+    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(destination)));
+}
+
+std::optional<QUrl> GenerateDiagnosticReport(const DiagnosticRunEnvironment &environment,
+                                             bool isRemoteDiagnostic, const QString &reason,
+                                             const QString &reportID) {
+    const auto script = findScript(environment);
+    if (!script) {
+        return std::nullopt;
+    }
+    executeShellCommand(environment.shellPath, {*script});
+
+    DiagnosticInfo info;
+    info.reason = reason;
+    info.clientId = QString::fromStdString(environment.clientIdentifier());
+    info.hostname = environment.statusHostname();
+    info.username = getUsername(environment.consoleUserProgram, environment.consoleUserArguments)
+                        .value_or(QStringLiteral("root"));
+    info.timestamp = environment.timestamp();
+    const QString infoText = QString::fromStdString(serializeDiagnosticInfo(info));
+
+    const ScratchFolder folder = ScratchFolder::open(environment.scratchFolder);
+    if (folder.state() == ScratchFolder::State::Unsafe) {
+        writeOutputLine(folder.problem());
+        return std::nullopt;
+    }
+    createDiagnosticInfoFile(infoText, folder);
+    const auto archive = createZip(info.timestamp, isRemoteDiagnostic, folder, environment);
+    if (!archive) {
+        return std::nullopt;
+    }
+    if (isRemoteDiagnostic) {
+        environment.reportStatus(reportID, QStringLiteral("completed"), QString());
+        environment.startUpload(*archive, true, reportID);
+    }
+    return archive;
+}

@@ -1,0 +1,42 @@
+// The production side of a diagnostic run: the status library, the status
+// model and the reporting service. Built with the application, which links
+// all three.
+#include "DiagnosticReportGenerator.h"
+
+#include "DiagnosticReportStatus.h"
+#include "DiagnosticUpload.h"
+#include "SystemStatus.h"
+#include "brevanelib.h"
+
+#include <cstdlib>
+
+DiagnosticRunEnvironment defaultDiagnosticRunEnvironment() {
+    DiagnosticRunEnvironment environment;
+    environment.clientIdentifier = [] {
+        char *text = clientID();
+        std::string copy(text);
+        std::free(text);
+        return copy;
+    };
+    environment.statusHostname = [] {
+        SystemStatus status;
+        status.update();
+        return status.hostname;
+    };
+    environment.reportStatus = [](const QString &reportID, const QString &status,
+                                  const QString &error) {
+        DiagnosticReportStatus(reportID, status, error);
+    };
+    environment.startUpload = [](const QUrl &archive, bool isRemoteDiagnostic,
+                                 const QString &reportID) {
+        // The HTTP client keeps the task until it ends.
+        DiagnosticUpload(archive, isRemoteDiagnostic, reportID);
+    };
+    return environment;
+}
+
+std::optional<QUrl> GenerateDiagnosticReport(bool isRemoteDiagnostic, const QString &reason,
+                                             const QString &reportID) {
+    return GenerateDiagnosticReport(defaultDiagnosticRunEnvironment(), isRemoteDiagnostic, reason,
+                                    reportID);
+}

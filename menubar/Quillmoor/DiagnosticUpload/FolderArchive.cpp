@@ -1,0 +1,286 @@
+#include "FolderArchive.h"
+
+#include "FolderListing.h"
+#include "OutputLine.h"
+#include "UniqueFd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr zip_uint8_t kMadeOnUnix = ZIP_OPSYS_UNIX;
+constexpr zip_uint32_t kMsDosFolderFlag = 0x10;
+
+zip_uint32_t unixAttributes(mode_t mode) {
+    return static_cast<zip_uint32_t>(mode & 0xFFFF) << 16;
+}
+
+// Opens the regular file at `relativePath` below `rootFd` without following a
+// symbolic link anywhere on the way. On failure sets `error`.
+UniqueFd openRegularFileBeneath(int rootFd, const std::string &relativePath, int &error) {
+    UniqueFd current;
+    int at = rootFd;
+    std::size_t start = 0;
+    for (std::size_t slash; (slash = relativePath.find('/', start)) != std::string::npos;
+         start = slash + 1) {
+        const std::string part = relativePath.substr(start, slash - start);
+        UniqueFd next(::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next) {
+            error = errno;
+            return UniqueFd();
+        }
+        current = std::move(next);
+        at = current.get();
+    }
+    // O_NONBLOCK: a FIFO put in place of the file must not hang the open.
+    UniqueFd file(
+        ::openat(at, relativePath.c_str() + start, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!file || ::fstat(file.get(), &info) != 0) {
+        error = errno;
+        return UniqueFd();
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = EINVAL;
+        return UniqueFd();
+    }
+    return file;
+}
+
+// A libzip source that opens its file only while libzip reads it, so the
+// number of open descriptors does not grow with the number of files.
+struct FileSource {
+    int rootFd;
+    std::string relativePath;
+    time_t mtime;
+    zip_uint64_t size;
+    UniqueFd fd;
+    zip_error_t error;
+};
+
+zip_int64_t fileSourceCallback(void *state, void *data, zip_uint64_t length,
+                               zip_source_cmd_t command) {
+    auto *source = static_cast<FileSource *>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN: {
+        int error = 0;
+        source->fd = openRegularFileBeneath(source->rootFd, source->relativePath, error);
+        if (!source->fd) {
+            zip_error_set(&source->error, ZIP_ER_OPEN, error);
+            return -1;
+        }
+        return 0;
+    }
+    case ZIP_SOURCE_READ:
+        for (;;) {
+            const ssize_t got = ::read(source->fd.get(), data, length);
+            if (got >= 0) {
+                return got;
+            }
+            if (errno != EINTR) {
+                zip_error_set(&source->error, ZIP_ER_READ, errno);
+                return -1;
+            }
+        }
+    case ZIP_SOURCE_CLOSE:
+        source->fd.reset();
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *stat = static_cast<zip_stat_t *>(data);
+        zip_stat_init(stat);
+        stat->size = source->size;
+        stat->mtime = source->mtime;
+        stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(*stat);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&source->error);
+        delete source;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+    default:
+        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+class Packer {
+public:
+    Packer(zip_t *archive, int rootFd, int level)
+        : archive_(archive), rootFd_(rootFd), level_(level) {}
+
+    // Adds the folder open as `folderFd`; `relativePath` is its path below the
+    // root ("" for the root), `entryPrefix` the entry name that stands for it.
+    std::optional<std::string> addFolder(int folderFd, const std::string &relativePath,
+                                         const std::string &entryPrefix) {
+        int error = 0;
+        const auto names = listFolder(folderFd, error);
+        if (!names) {
+            return describeSystemError(entryPrefix, error);
+        }
+        for (const std::string &name : *names) {
+            const std::string relative = relativePath.empty() ? name : relativePath + "/" + name;
+            const std::string entry = entryPrefix + "/" + name;
+            struct stat info {};
+            if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                return describeSystemError(entry, errno);
+            }
+            std::optional<std::string> failure;
+            if (S_ISDIR(info.st_mode)) {
+                failure = addSubfolder(folderFd, name, relative, entry, info);
+            } else if (S_ISREG(info.st_mode)) {
+                failure = addFile(relative, entry, info);
+            } else if (S_ISLNK(info.st_mode)) {
+                failure = addLink(folderFd, name, entry, info);
+            }
+            if (failure) {
+                return failure;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> addFolderEntry(const std::string &entry, const struct stat &info) {
+        const zip_int64_t index = zip_dir_add(archive_, entry.c_str(), ZIP_FL_ENC_GUESS);
+        if (index < 0) {
+            return failure(entry);
+        }
+        return finishEntry(index, entry, info, unixAttributes(info.st_mode) | kMsDosFolderFlag);
+    }
+
+private:
+    std::optional<std::string> addSubfolder(int parentFd, const std::string &name,
+                                            const std::string &relative, const std::string &entry,
+                                            const struct stat &info) {
+        UniqueFd fd(
+            ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd) {
+            return describeSystemError(entry, errno);
+        }
+        if (auto failed = addFolderEntry(entry, info)) {
+            return failed;
+        }
+        return addFolder(fd.get(), relative, entry);
+    }
+
+    std::optional<std::string> addFile(const std::string &relative, const std::string &entry,
+                                       const struct stat &info) {
+        auto *state = new FileSource{rootFd_,       relative,
+                                     info.st_mtime, static_cast<zip_uint64_t>(info.st_size),
+                                     UniqueFd(),    {}};
+        zip_error_init(&state->error);
+        zip_source_t *source = zip_source_function(archive_, fileSourceCallback, state);
+        if (source == nullptr) {
+            zip_error_fini(&state->error);
+            delete state;
+            return failure(entry);
+        }
+        return addSource(source, entry, info, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(level_));
+    }
+
+    std::optional<std::string> addLink(int folderFd, const std::string &name,
+                                       const std::string &entry, const struct stat &info) {
+        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) + 1);
+        ssize_t length;
+        // A link may have been replaced by a longer one since it was looked at.
+        while ((length = ::readlinkat(folderFd, name.c_str(), target.data(), target.size())) ==
+               static_cast<ssize_t>(target.size())) {
+            target.resize(target.size() * 2);
+        }
+        if (length < 0) {
+            return describeSystemError(entry, errno);
+        }
+        void *copy = std::malloc(static_cast<std::size_t>(length) + 1);
+        if (copy == nullptr) {
+            return describeSystemError(entry, ENOMEM);
+        }
+        std::memcpy(copy, target.data(), static_cast<std::size_t>(length));
+        zip_source_t *source =
+            zip_source_buffer(archive_, copy, static_cast<zip_uint64_t>(length), 1);
+        if (source == nullptr) {
+            std::free(copy);
+            return failure(entry);
+        }
+        return addSource(source, entry, info, ZIP_CM_STORE, 0);
+    }
+
+    std::optional<std::string> addSource(zip_source_t *source, const std::string &entry,
+                                         const struct stat &info, zip_int32_t method,
+                                         zip_uint32_t level) {
+        const zip_int64_t index = zip_file_add(archive_, entry.c_str(), source, ZIP_FL_ENC_GUESS);
+        if (index < 0) {
+            zip_source_free(source);
+            return failure(entry);
+        }
+        if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), method, level) !=
+            0) {
+            return failure(entry);
+        }
+        return finishEntry(index, entry, info, unixAttributes(info.st_mode));
+    }
+
+    std::optional<std::string> finishEntry(zip_int64_t index, const std::string &entry,
+                                           const struct stat &info, zip_uint32_t attributes) {
+        const auto at = static_cast<zip_uint64_t>(index);
+        if (zip_file_set_external_attributes(archive_, at, 0, kMadeOnUnix, attributes) != 0 ||
+            zip_file_set_mtime(archive_, at, info.st_mtime, 0) != 0) {
+            return failure(entry);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> failure(const std::string &entry) {
+        return entry + ": " + zip_strerror(archive_);
+    }
+
+    zip_t *archive_;
+    int rootFd_;
+    int level_;
+};
+
+} // namespace
+
+std::optional<std::string> packFolder(int folderFd, const std::string &topLevelName,
+                                      const std::string &archivePath, int compressionLevel) {
+    struct stat rootInfo {};
+    if (::fstat(folderFd, &rootInfo) != 0) {
+        return describeSystemError(topLevelName, errno);
+    }
+    int openError = 0;
+    zip_t *archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_EXCL, &openError);
+    if (archive == nullptr) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, openError);
+        std::string text = archivePath + ": " + zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return text;
+    }
+    Packer packer(archive, folderFd, compressionLevel);
+    std::optional<std::string> failure = packer.addFolderEntry(topLevelName, rootInfo);
+    if (!failure) {
+        failure = packer.addFolder(folderFd, "", topLevelName);
+    }
+    if (!failure) {
+        // libzip writes everything here, into a file of its own that it
+        // renames to `archivePath` only on success.
+        if (zip_close(archive) == 0) {
+            return std::nullopt;
+        }
+        failure = archivePath + ": " + zip_strerror(archive);
+    }
+    zip_discard(archive);
+    return failure;
+}
