@@ -2,6 +2,11 @@
 
 #include <QUuid>
 
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -36,47 +41,84 @@ void partHead(Append append, const QByteArray &boundary, const QByteArray &name,
     append(crlf);
 }
 
+// Asks the kernel to back the whole 2 MiB pages inside a large buffer with
+// huge pages before it is filled: filling 100 MB of fresh memory otherwise
+// takes some 25,000 page faults, which cost more than reading the archive.
+void preferHugePages(char *buffer, qsizetype size) {
+    constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
+    const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t last = (start + static_cast<std::uintptr_t>(size)) & ~(hugePage - 1);
+    if (last > first) {
+        // Only advice: where huge pages are off it changes nothing.
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+    }
+}
+
+// Reads exactly `size` bytes of `file` into `destination`.
+bool readWhole(QIODevice &file, char *destination, qsizetype size) {
+    while (size > 0) {
+        const qint64 got = file.read(destination, size);
+        if (got <= 0) {
+            return false;
+        }
+        destination += got;
+        size -= got;
+    }
+    return true;
+}
+
 } // namespace
 
 MultipartForm::MultipartForm()
     : boundary_(QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper()) {}
 
 void MultipartForm::addFilePart(const QByteArray &name, const QByteArray &fileName,
-                                const QByteArray &contentType, const QByteArray &data) {
-    parts_.push_back(Part{name, data, fileName, contentType});
+                                const QByteArray &contentType, QIODevice &file) {
+    parts_.push_back(Part{name, {}, &file, file.size(), fileName, contentType});
 }
 
 void MultipartForm::addTextPart(const QByteArray &name, const QByteArray &value) {
-    parts_.push_back(Part{name, value, std::nullopt, std::nullopt});
+    parts_.push_back(Part{name, value, nullptr, value.size(), std::nullopt, std::nullopt});
 }
 
 QByteArray MultipartForm::contentType() const {
     return QByteArrayLiteral("multipart/form-data; boundary=") + boundary_;
 }
 
-QByteArray MultipartForm::body() const {
-    // Measure first so that a large archive is copied once, with no growth of
-    // the buffer on the way.
+std::optional<QByteArray> MultipartForm::body() const {
     qsizetype size = 0;
     const auto measure = [&size](const auto &piece) { size += QByteArrayView(piece).size(); };
     for (const Part &part : parts_) {
         partHead(measure, boundary_, part.name, part.fileName, part.contentType);
-        size += part.data.size() + crlf.size();
+        size += part.fileSize + crlf.size();
     }
     size += 2 + boundary_.size() + 2 + crlf.size();
 
-    QByteArray body;
-    body.reserve(size);
-    const auto append = [&body](const auto &piece) { body.append(QByteArrayView(piece)); };
+    QByteArray body(size, Qt::Uninitialized);
+    char *at = body.data();
+    preferHugePages(at, size);
+    const auto append = [&at](const auto &piece) {
+        const QByteArrayView view(piece);
+        std::memcpy(at, view.data(), static_cast<std::size_t>(view.size()));
+        at += view.size();
+    };
     for (const Part &part : parts_) {
         partHead(append, boundary_, part.name, part.fileName, part.contentType);
-        body.append(QByteArrayView(part.data));
-        body.append(crlf);
+        if (part.file != nullptr) {
+            if (!readWhole(*part.file, at, part.fileSize)) {
+                return std::nullopt;
+            }
+            at += part.fileSize;
+        } else {
+            append(part.value);
+        }
+        append(crlf);
     }
-    body.append("--");
-    body.append(boundary_);
-    body.append("--");
-    body.append(crlf);
+    append("--");
+    append(boundary_);
+    append("--");
+    append(crlf);
     return body;
 }
 

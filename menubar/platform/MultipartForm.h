@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 
 #include <optional>
 #include <vector>
@@ -14,24 +15,29 @@ public:
     // characters without braces.
     MultipartForm();
 
-    // A part carrying a file: its name, file name, content type and bytes.
-    // Every double quote in `fileName` is written as an underscore.
+    // A part carrying the whole content of `file` (open for reading, of known
+    // size), with a file name and a content type. Every double quote in
+    // `fileName` is written as an underscore. The content is read straight
+    // into the body when the body is built; `file` must stay open until then.
     void addFilePart(const QByteArray &name, const QByteArray &fileName,
-                     const QByteArray &contentType, const QByteArray &data);
+                     const QByteArray &contentType, QIODevice &file);
     // A part carrying a text value (UTF-8 bytes).
     void addTextPart(const QByteArray &name, const QByteArray &value);
 
     const QByteArray &boundary() const { return boundary_; }
     // "multipart/form-data; boundary=" and the boundary.
     QByteArray contentType() const;
-    // The whole body, built in one buffer of its final size. The parts' bytes
-    // are not searched for the boundary.
-    QByteArray body() const;
+    // The whole body, built in one buffer of its final size, so that a large
+    // file is held in memory once. The parts' bytes are not searched for the
+    // boundary. None when a file could not be read whole.
+    std::optional<QByteArray> body() const;
 
 private:
     struct Part {
         QByteArray name;
-        QByteArray data;
+        QByteArray value;          // a text part's bytes
+        QIODevice *file = nullptr; // a file part's content
+        qsizetype fileSize = 0;
         std::optional<QByteArray> fileName;
         std::optional<QByteArray> contentType;
     };

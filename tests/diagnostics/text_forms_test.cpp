@@ -5,7 +5,10 @@
 #include "OptionalText.h"
 #include "RunStatusReport.h"
 #include "Utf8Text.h"
+#include "temp_dir.h"
 #include "uuid_form.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,17 @@ TEST(MultipartForm, BoundaryIsAFreshUpperCaseUuid) {
     EXPECT_EQ(first.contentType(), "multipart/form-data; boundary=" + first.boundary());
     // Without parts the body is the closing line alone.
     EXPECT_EQ(first.body(), "--" + first.boundary() + "--\r\n");
+}
+
+TEST(MultipartForm, AFileThatShrinksBeforeItIsReadGivesNoBody) {
+    testsupport::TempDir folder;
+    testsupport::writeFile(folder / "a.zip", "0123456789");
+    QFile file(QString::fromStdString((folder / "a.zip").string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    platform::MultipartForm form;
+    form.addFilePart("file", "a.zip", "application/octet-stream", file);
+    std::filesystem::resize_file(folder / "a.zip", 4);
+    EXPECT_EQ(form.body(), std::nullopt);
 }
 
 } // namespace

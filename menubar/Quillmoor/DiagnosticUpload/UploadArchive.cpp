@@ -27,19 +27,6 @@ std::string headerText(const QByteArray &value) {
     return QString::fromLatin1(value).toStdString();
 }
 
-// The whole file, or none with the reason in `failure`.
-std::optional<QByteArray> readArchive(const std::filesystem::path &path, std::string &failure) {
-    QFile file(QFile::decodeName(path.c_str()));
-    if (file.open(QIODevice::ReadOnly)) {
-        QByteArray content = file.readAll();
-        if (file.error() == QFileDevice::NoError) {
-            return content;
-        }
-    }
-    failure = file.errorString().toStdString();
-    return std::nullopt;
-}
-
 } // namespace
 
 std::shared_ptr<platform::HttpTask> uploadArchive(const ReportingService &service,
@@ -52,39 +39,38 @@ std::shared_ptr<platform::HttpTask> uploadArchive(const ReportingService &servic
         return nullptr;
     }
 
-    platform::HttpRequest request;
-    request.url = *address;
-    request.method = "POST";
-    request.timeout = std::chrono::seconds(60);
-    {
-        // The archive and the form live only until the body is built, so that
-        // at most two copies of the archive are in memory.
-        std::string failure;
-        const std::optional<QByteArray> archive = readArchive(uploadUrl, failure);
-        if (!archive) {
-            if (isRemoteDiagnostic) {
-                sendRunStatusReport(service, reportID, "",
-                                    "Unable to read the diagnostic archive: " + failure);
-            }
-            return nullptr;
-        }
-        const std::string clientId = copyClientId(service);
-
-        platform::MultipartForm form;
+    // The archive goes straight from the file into the body, the one buffer
+    // that holds it; the file is read whole before this returns.
+    platform::MultipartForm form;
+    QFile file(QFile::decodeName(uploadUrl.c_str()));
+    std::optional<QByteArray> body;
+    if (file.open(QIODevice::ReadOnly)) {
         form.addFilePart(
             "file", QByteArray::fromStdString(platform::repairUtf8(uploadUrl.filename().string())),
-            "application/octet-stream", *archive);
-        form.addTextPart("user_agent_id", QByteArray::fromStdString(clientId));
-        request.headers = {{"Content-Type", form.contentType()}};
-        request.body = form.body();
+            "application/octet-stream", file);
+        form.addTextPart("user_agent_id", QByteArray::fromStdString(copyClientId(service)));
+        body = form.body();
+    }
+    if (!body) {
+        if (isRemoteDiagnostic) {
+            sendRunStatusReport(service, reportID, "",
+                                "Unable to read the diagnostic archive: " +
+                                    file.errorString().toStdString());
+        }
+        return nullptr;
     }
 
+    platform::HttpRequest request{*address,
+                                  "POST",
+                                  {{"Content-Type", form.contentType()}},
+                                  std::move(*body),
+                                  std::chrono::seconds(60)};
     return service.http->start(
         std::move(request),
-        [service, isRemoteDiagnostic, reportID](std::optional<QByteArray> body,
+        [service, isRemoteDiagnostic, reportID](std::optional<QByteArray> answer,
                                                 std::optional<platform::HttpResponse> response,
                                                 std::optional<platform::HttpError> error) {
-            uploadCompletion(service, isRemoteDiagnostic, reportID, body, response, error);
+            uploadCompletion(service, isRemoteDiagnostic, reportID, answer, response, error);
         });
 }
 
