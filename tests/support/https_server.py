@@ -3,7 +3,7 @@
 
 It records every request it receives into a folder (NNNN.json with method,
 target and header fields, NNNN.body with the body's bytes) before it answers,
-and answers from a JSON rule file:
+unless no --record-dir is given, and answers from a JSON rule file:
 
     {"rules": [{"method": "POST", "path": "/upload", "status": 200,
                 "headers": [["X-Name", "value"]], "body_hex": "6f6b",
@@ -56,7 +56,8 @@ def make_handler(rules, recorder):
         def handle_any(self):
             length = int(self.headers.get("Content-Length", "0"))
             body = self.rfile.read(length) if length > 0 else b""
-            recorder.record(self.command, self.path, self.headers, body)
+            if recorder is not None:
+                recorder.record(self.command, self.path, self.headers, body)
             rule = next((r for r in rules
                          if r.get("method", self.command) == self.command
                          and self.path.startswith(r.get("path", ""))), None)
@@ -90,13 +91,13 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--rules", required=True)
-    parser.add_argument("--record-dir", required=True)
+    parser.add_argument("--record-dir")
     parser.add_argument("--port-file", required=True)
     args = parser.parse_args()
 
     with open(args.rules, encoding="utf-8") as f:
         rules = json.load(f)["rules"]
-    recorder = Recorder(args.record_dir)
+    recorder = Recorder(args.record_dir) if args.record_dir else None
     server = ThreadingHTTPServer(("127.0.0.1", 0), make_handler(rules, recorder))
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
