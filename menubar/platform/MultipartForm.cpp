@@ -91,7 +91,7 @@ std::optional<QByteArray> MultipartForm::body() const {
     const auto measure = [&size](const auto &piece) { size += QByteArrayView(piece).size(); };
     for (const Part &part : parts_) {
         partHead(measure, boundary_, part.name, part.fileName, part.contentType);
-        size += part.fileSize + crlf.size();
+        size += part.size + crlf.size();
     }
     size += 2 + boundary_.size() + 2 + crlf.size();
 
@@ -106,10 +106,10 @@ std::optional<QByteArray> MultipartForm::body() const {
     for (const Part &part : parts_) {
         partHead(append, boundary_, part.name, part.fileName, part.contentType);
         if (part.file != nullptr) {
-            if (!readWhole(*part.file, at, part.fileSize)) {
+            if (!readWhole(*part.file, at, part.size)) {
                 return std::nullopt;
             }
-            at += part.fileSize;
+            at += part.size;
         } else {
             append(part.value);
         }

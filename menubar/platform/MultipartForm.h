@@ -37,7 +37,7 @@ private:
         QByteArray name;
         QByteArray value;          // a text part's bytes
         QIODevice *file = nullptr; // a file part's content
-        qsizetype fileSize = 0;
+        qsizetype size = 0;        // bytes of its data
         std::optional<QByteArray> fileName;
         std::optional<QByteArray> contentType;
     };
