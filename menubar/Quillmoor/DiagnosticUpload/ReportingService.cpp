@@ -1,0 +1,16 @@
+#include "ReportingService.h"
+
+#include "Utf8Text.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace diagnostics {
+
+std::string copyClientId(const ReportingService &service) {
+    const std::unique_ptr<char, decltype(&std::free)> text(service.clientId(), &std::free);
+    // The library never hands out a null pointer; an absent text reads as empty.
+    return text ? platform::repairUtf8(text.get()) : std::string();
+}
+
+} // namespace diagnostics

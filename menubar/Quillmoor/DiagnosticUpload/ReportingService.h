@@ -1,0 +1,31 @@
+// What the upload and the run-status reports need from around them: the
+// service's base address, the source of the client identifier, where log
+// lines go and which HTTP client carries the requests.
+#pragma once
+
+#include "HttpClient.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace diagnostics {
+
+// Prints one text; the printer adds the line feed.
+using Printer = std::function<void(std::string_view text)>;
+
+struct ReportingService {
+    // "https://host" or "https://host:port", without a trailing slash.
+    std::string baseUrl;
+    // Returns the client identifier like the status library's clientID(): a
+    // new NUL-terminated text from malloc that the caller frees.
+    std::function<char *()> clientId;
+    Printer print;
+    platform::HttpClient *http = nullptr;
+};
+
+// The client identifier at this moment: the bytes up to the NUL as UTF-8,
+// each ill-formed sequence replaced by U+FFFD. The block is freed.
+std::string copyClientId(const ReportingService &service);
+
+} // namespace diagnostics

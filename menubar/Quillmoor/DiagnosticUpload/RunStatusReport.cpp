@@ -1,0 +1,58 @@
+#include "RunStatusReport.h"
+
+#include "JsonText.h"
+#include "ReportingAddress.h"
+#include "Utf8Text.h"
+
+#include <chrono>
+
+namespace diagnostics {
+
+std::string runStatusBody(const std::string &clientId, const std::string &status,
+                          const std::string &error) {
+    using platform::jsonString;
+    if (!error.empty()) {
+        return "{\"error_message\":" + jsonString(error) + "}";
+    }
+    return "{\"rc_diagnostic_report\":{\"user_agent_id\":" + jsonString(clientId) +
+           ",\"status\":" + jsonString(status) + "}}";
+}
+
+std::shared_ptr<platform::HttpTask> sendRunStatusReport(const ReportingService &service,
+                                                        const std::string &reportID,
+                                                        const std::string &status,
+                                                        const std::string &error) {
+    const std::optional<QUrl> address = reportAddress(service.baseUrl, reportID);
+    if (!address) {
+        return nullptr;
+    }
+    const std::string clientId = copyClientId(service);
+    const std::string body = runStatusBody(clientId, status, error);
+
+    platform::HttpRequest request;
+    request.url = *address;
+    request.method = "PATCH";
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
+    request.timeout = std::chrono::seconds(60);
+    return service.http->start(std::move(request),
+                               [print = service.print](std::optional<QByteArray> answer,
+                                                       std::optional<platform::HttpResponse>,
+                                                       std::optional<platform::HttpError> failure) {
+                                   reportCompletion(print, answer, failure);
+                               });
+}
+
+void reportCompletion(const Printer &print, const std::optional<QByteArray> &body,
+                      const std::optional<platform::HttpError> &error) {
+    if (error) {
+        print(error->fullDescription);
+        return;
+    }
+    const std::string_view text =
+        body ? std::string_view(body->constData(), static_cast<std::size_t>(body->size()))
+             : std::string_view();
+    print(platform::isValidUtf8(text) ? text : std::string_view());
+}
+
+} // namespace diagnostics

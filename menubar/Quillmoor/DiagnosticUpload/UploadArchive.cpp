@@ -1,0 +1,110 @@
+#include "UploadArchive.h"
+
+#include "MultipartForm.h"
+#include "OptionalText.h"
+#include "ReportingAddress.h"
+#include "RunStatusReport.h"
+#include "Utf8Text.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <string_view>
+
+namespace diagnostics {
+
+namespace {
+
+std::string_view bytesOf(const QByteArray &bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+// Header values are UTF-8 when they are well-formed as such, else ISO 8859-1.
+std::string headerText(const QByteArray &value) {
+    if (platform::isValidUtf8(bytesOf(value))) {
+        return value.toStdString();
+    }
+    return QString::fromLatin1(value).toStdString();
+}
+
+} // namespace
+
+std::shared_ptr<platform::HttpTask> uploadArchive(const ReportingService &service,
+                                                  const std::filesystem::path &uploadUrl,
+                                                  bool isRemoteDiagnostic,
+                                                  const std::string &reportID) {
+    const std::optional<QUrl> address =
+        uploadAddress(service.baseUrl, isRemoteDiagnostic, reportID);
+    if (!address) {
+        return nullptr;
+    }
+
+    // The archive goes straight from the file into the body, the one buffer
+    // that holds it; the file is read whole before this returns.
+    platform::MultipartForm form;
+    QFile file(QFile::decodeName(uploadUrl.c_str()));
+    std::optional<QByteArray> body;
+    if (file.open(QIODevice::ReadOnly)) {
+        form.addFilePart(
+            "file", QByteArray::fromStdString(platform::repairUtf8(uploadUrl.filename().string())),
+            "application/octet-stream", file);
+        form.addTextPart("user_agent_id", QByteArray::fromStdString(copyClientId(service)));
+        body = form.body();
+    }
+    if (!body) {
+        if (isRemoteDiagnostic) {
+            sendRunStatusReport(service, reportID, "",
+                                "Unable to read the diagnostic archive: " +
+                                    file.errorString().toStdString());
+        }
+        return nullptr;
+    }
+
+    platform::HttpRequest request{*address,
+                                  "POST",
+                                  {{"Content-Type", form.contentType()}},
+                                  std::move(*body),
+                                  std::chrono::seconds(60)};
+    return service.http->start(
+        std::move(request),
+        [service, isRemoteDiagnostic, reportID](std::optional<QByteArray> answer,
+                                                std::optional<platform::HttpResponse> response,
+                                                std::optional<platform::HttpError> error) {
+            uploadCompletion(service, isRemoteDiagnostic, reportID, answer, response, error);
+        });
+}
+
+void uploadCompletion(const ReportingService &service, bool isRemoteDiagnostic,
+                      const std::string &reportID, const std::optional<QByteArray> &body,
+                      const std::optional<platform::HttpResponse> &response,
+                      const std::optional<platform::HttpError> &error) {
+    if (response) {
+        service.print("statusCode = " + std::to_string(response->statusCode));
+        for (const auto &[name, value] : response->headers) {
+            if (!platform::isValidUtf8(bytesOf(name))) {
+                continue;
+            }
+            service.print(name.toStdString() + " = " + optionalTextForm(headerText(value)));
+        }
+    }
+    if (!error && body && !body->isEmpty()) {
+        service.print(platform::repairUtf8(bytesOf(*body)));
+        if (isRemoteDiagnostic) {
+            sendRunStatusReport(service, reportID, "shared", "");
+        }
+        return;
+    }
+    if (!isRemoteDiagnostic) {
+        return;
+    }
+    if (error) {
+        sendRunStatusReport(service, reportID, "", error->localizedDescription);
+    } else {
+        // The service answered without a body: not a successful upload, and
+        // without a report the service would wait for this run for ever.
+        sendRunStatusReport(service, reportID, "",
+                            "The reporting service answered the upload with an empty body.");
+    }
+}
+
+} // namespace diagnostics

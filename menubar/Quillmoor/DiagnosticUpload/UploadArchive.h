@@ -1,0 +1,30 @@
+// The upload of a diagnostic archive: one multipart/form-data POST with the
+// archive and the client identifier, and the logging of its answer.
+#pragma once
+
+#include "HttpClient.h"
+#include "ReportingService.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace diagnostics {
+
+// Reads the archive at `uploadUrl` whole, starts its upload and returns the
+// task at once; none when nothing was sent (no valid address, or the archive
+// cannot be read). `reportID` shapes the address in remote mode only.
+std::shared_ptr<platform::HttpTask> uploadArchive(const ReportingService &service,
+                                                  const std::filesystem::path &uploadUrl,
+                                                  bool isRemoteDiagnostic,
+                                                  const std::string &reportID);
+
+// Logs the upload's answer (status line, header lines, body) and, in remote
+// mode, sends the run-status report that closes the run.
+void uploadCompletion(const ReportingService &service, bool isRemoteDiagnostic,
+                      const std::string &reportID, const std::optional<QByteArray> &body,
+                      const std::optional<platform::HttpResponse> &response,
+                      const std::optional<platform::HttpError> &error);
+
+} // namespace diagnostics

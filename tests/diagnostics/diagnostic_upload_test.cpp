@@ -1,0 +1,355 @@
+// The upload of a diagnostic archive and the run-status reports, end to end
+// against a real local HTTPS server.
+#include "RunStatusReport.h"
+#include "UploadArchive.h"
+#include "network_fixture.h"
+#include "uuid_form.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using testsupport::HttpsServer;
+using testsupport::RecordedRequest;
+using testsupport::RecordingPrinter;
+using testsupport::ServerRule;
+using namespace std::chrono_literals;
+
+const std::string uploadPath = "/v1/rc_diagnostic_reports/upload";
+
+// The body as the reporting service expects it, spelled out line by line.
+std::string expectedBody(const std::string &boundary, const std::string &fileName,
+                         const std::string &archive, const std::string &clientId) {
+    return "--" + boundary + "\r\n" + "Content-Disposition: form-data; name=\"file\"; filename=\"" +
+           fileName + "\"\r\n" + "Content-Type: application/octet-stream\r\n" + "\r\n" + archive +
+           "\r\n" + "--" + boundary + "\r\n" +
+           "Content-Disposition: form-data; name=\"user_agent_id\"\r\n" + "\r\n" + clientId +
+           "\r\n" + "--" + boundary + "--\r\n";
+}
+
+// The boundary named by the request's Content-Type, checked for its form.
+std::string boundaryOf(const RecordedRequest &request) {
+    const std::string prefix = "multipart/form-data; boundary=";
+    const std::string value = request.header("Content-Type").value_or("");
+    EXPECT_EQ(value.substr(0, prefix.size()), prefix);
+    const std::string boundary = value.substr(std::min(prefix.size(), value.size()));
+    EXPECT_TRUE(testsupport::isUpperCaseUuid(boundary)) << value;
+    return boundary;
+}
+
+class DiagnosticUploadTest : public testsupport::NetworkTest {
+protected:
+    std::filesystem::path archive(const std::string &name, const std::string &bytes) {
+        const auto path = folder_ / "archives" / name;
+        testsupport::writeFile(path, bytes);
+        return path;
+    }
+
+    // Uploads in local mode and waits until the completion has returned.
+    void upload(const std::string &baseUrl, const std::filesystem::path &file) {
+        auto task = diagnostics::uploadArchive(service(baseUrl), file, false, "ignored");
+        ASSERT_NE(task, nullptr);
+        ASSERT_TRUE(task->wait(20s));
+    }
+};
+
+struct BodyCase {
+    const char *what;
+    std::string fileName;
+    std::string archive;
+    std::string clientId;
+    std::string fileNameSent;
+    std::string clientIdSent;
+};
+
+TEST_F(DiagnosticUploadTest, PostsTheArchiveAndIdentifierByteForByte) {
+    const std::string binary("PK\x03\x04\0\r\n--\r\n\xff\xfe zip", 18);
+    const BodyCase cases[] = {
+        {"plain", "vornquist-logfiles-2024-03-05 14-07-09 GMT+1.zip", binary, "agent-42",
+         "vornquist-logfiles-2024-03-05 14-07-09 GMT+1.zip", "agent-42"},
+        {"empty archive and identifier", "empty.zip", "", "", "empty.zip", ""},
+        {"quotes in the file name", "a\"b\"c.zip", "x", "id", "a_b_c.zip", "id"},
+        {"non-ASCII file name", "logs 2024 M\xc3\x84Z \xe2\x80\x9cq\xe2\x80\x9d.zip", "x", "id",
+         "logs 2024 M\xc3\x84Z \xe2\x80\x9cq\xe2\x80\x9d.zip", "id"},
+        {"ill-formed identifier", "a.zip", "x",
+         "ab\xff\xfe"
+         "c\xe2\x82",
+         "a.zip",
+         "ab\xef\xbf\xbd\xef\xbf\xbd"
+         "c\xef\xbf\xbd"},
+    };
+    HttpsServer server(certificates_, {ServerRule{"POST", uploadPath, 200, {}, "ok"}});
+    for (const BodyCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        clientId_.value = c.clientId;
+        const std::size_t before = server.requests().size();
+        upload(server.baseUrl(), archive(c.fileName, c.archive));
+
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), before + 1);
+        const RecordedRequest &request = requests.back();
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.target, uploadPath);
+        const std::string boundary = boundaryOf(request);
+        EXPECT_EQ(request.body, expectedBody(boundary, c.fileNameSent, c.archive, c.clientIdSent));
+    }
+}
+
+TEST_F(DiagnosticUploadTest, EachUploadHasItsOwnBoundary) {
+    HttpsServer server(certificates_, {ServerRule{"POST", uploadPath, 200, {}, "ok"}});
+    const auto file = archive("a.zip", "same bytes");
+    upload(server.baseUrl(), file);
+    upload(server.baseUrl(), file);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(boundaryOf(requests[0]), boundaryOf(requests[1]));
+}
+
+struct AnswerCase {
+    const char *what;
+    ServerRule answer;
+    std::vector<std::string> printed;
+};
+
+TEST_F(DiagnosticUploadTest, LogsTheAnswerFromTheClientsThread) {
+    const AnswerCase cases[] = {
+        {"success",
+         {"", "", 200, {{"X-Note", "say \"hi\" \\ then\ttab"}}, "{\"status\":\"ok\"}"},
+         {"statusCode = 200", "X-Note = Optional(\"say \\\"hi\\\" \\\\ then\\ttab\")",
+          "Content-Length = Optional(\"15\")", "{\"status\":\"ok\"}"}},
+        {"server error with a body ending in a line feed",
+         {"", "", 500, {}, "boom\n"},
+         {"statusCode = 500", "Content-Length = Optional(\"5\")", "boom\n"}},
+        {"empty body",
+         {"", "", 204, {}, ""},
+         {"statusCode = 204", "Content-Length = Optional(\"0\")"}},
+        {"ill-formed UTF-8 body",
+         {"",
+          "",
+          200,
+          {},
+          "a\xff"
+          "b\xe2\x82"},
+         {"statusCode = 200", "Content-Length = Optional(\"5\")",
+          "a\xef\xbf\xbd"
+          "b\xef\xbf\xbd"}},
+    };
+    const auto file = archive("a.zip", "zip");
+    for (const AnswerCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingPrinter printer;
+        HttpsServer server(certificates_, {c.answer});
+        auto task = diagnostics::uploadArchive(
+            diagnostics::ReportingService{server.baseUrl(), clientId_.source(),
+                                          [&printer](std::string_view t) { printer.print(t); },
+                                          &client_},
+            file, false, "");
+        ASSERT_NE(task, nullptr);
+        ASSERT_TRUE(task->wait(20s));
+        EXPECT_EQ(printer.texts(), c.printed);
+        for (const auto thread : printer.threads()) {
+            EXPECT_NE(thread, std::this_thread::get_id());
+        }
+    }
+}
+
+TEST_F(DiagnosticUploadTest, LocalFailuresPrintNothing) {
+    const auto file = archive("a.zip", "zip");
+
+    const testsupport::TestCertificates stranger =
+        testsupport::TestCertificates::make(folder_ / "stranger");
+    HttpsServer untrusted(stranger, {ServerRule{}});
+    upload(untrusted.baseUrl(), file);
+    EXPECT_TRUE(untrusted.requests().empty());
+
+    HttpsServer closing(certificates_, {ServerRule{"", "", 200, {}, "", true}});
+    upload(closing.baseUrl(), file);
+
+    EXPECT_TRUE(printer_.texts().empty());
+}
+
+TEST_F(DiagnosticUploadTest, NothingIsSentWithoutAValidAddressOrAReadableArchive) {
+    HttpsServer server(certificates_, {ServerRule{}});
+    EXPECT_EQ(diagnostics::uploadArchive(service("https://exa mple.invalid"), archive("a.zip", "x"),
+                                         false, ""),
+              nullptr);
+    EXPECT_EQ(clientId_.calls, 0);
+    EXPECT_EQ(
+        diagnostics::uploadArchive(service(server.baseUrl()), folder_ / "missing.zip", false, ""),
+        nullptr);
+    EXPECT_EQ(diagnostics::uploadArchive(service(server.baseUrl()), folder_.path(), false, ""),
+              nullptr);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+struct AddressCase {
+    std::string reportID;
+    std::string uploadTarget;
+    std::string reportTarget;
+};
+
+TEST_F(DiagnosticUploadTest, ReportIdentifiersStayOnePathSegmentOrQueryValue) {
+    const AddressCase cases[] = {
+        {"", uploadPath + "?rc_diagnostic_report_id=", "/v1/rc_diagnostic_reports/"},
+        {"rpt-42_A.b~", uploadPath + "?rc_diagnostic_report_id=rpt-42_A.b~",
+         "/v1/rc_diagnostic_reports/rpt-42_A.b~"},
+        {"../a/b?c=1&d#e f%+\xc3\xa9",
+         uploadPath + "?rc_diagnostic_report_id=..%2Fa%2Fb%3Fc%3D1%26d%23e%20f%25%2B%C3%A9",
+         "/v1/rc_diagnostic_reports/..%2Fa%2Fb%3Fc%3D1%26d%23e%20f%25%2B%C3%A9"},
+    };
+    HttpsServer server(certificates_, {ServerRule{"", "", 200, {}, "ok"}});
+    const auto file = archive("a.zip", "zip");
+    for (const AddressCase &c : cases) {
+        SCOPED_TRACE(c.reportID);
+        const std::size_t before = server.requests().size();
+        auto report = diagnostics::sendRunStatusReport(service(server.baseUrl()), c.reportID,
+                                                       "completed", "");
+        ASSERT_NE(report, nullptr);
+        ASSERT_TRUE(report->wait(20s));
+        auto upload = diagnostics::uploadArchive(service(server.baseUrl()), file, true, c.reportID);
+        ASSERT_NE(upload, nullptr);
+        ASSERT_TRUE(upload->wait(20s));
+        // The upload's completion sends "shared" to the same report address.
+        const auto requests = server.waitForRequests(before + 3);
+        ASSERT_EQ(requests.size(), before + 3);
+        EXPECT_EQ(requests[before].target, c.reportTarget);
+        EXPECT_EQ(requests[before + 1].target, c.uploadTarget);
+        EXPECT_EQ(requests[before + 2].target, c.reportTarget);
+    }
+    for (const std::string dots : {".", ".."}) {
+        EXPECT_EQ(diagnostics::sendRunStatusReport(service(server.baseUrl()), dots, "x", ""),
+                  nullptr);
+    }
+}
+
+TEST_F(DiagnosticUploadTest, LocalModeLeavesTheAddressAloneAndSendsNoReport) {
+    HttpsServer server(certificates_, {ServerRule{"", "", 200, {}, "ok"}});
+    upload(server.baseUrl(), archive("a.zip", "zip"));
+    std::this_thread::sleep_for(300ms);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, uploadPath);
+}
+
+TEST_F(DiagnosticUploadTest, RemoteRunReportsCompletedThenShared) {
+    clientId_.value = "agent/7 \xc3\xa9";
+    HttpsServer server(certificates_, {ServerRule{"PATCH", "", 200, {}, "patched"},
+                                       ServerRule{"POST", uploadPath, 201, {}, "stored"}});
+    diagnostics::sendRunStatusReport(service(server.baseUrl()), "rpt-9", "completed", "");
+    auto task = diagnostics::uploadArchive(service(server.baseUrl()), archive("a.zip", "zip"), true,
+                                           "rpt-9");
+    ASSERT_NE(task, nullptr);
+
+    const auto requests = server.waitForRequests(3);
+    ASSERT_EQ(requests.size(), 3u);
+    // The first report and the upload run side by side; the last report
+    // follows the upload's answer.
+    const RecordedRequest *completed = &requests[0];
+    const RecordedRequest *upload = &requests[1];
+    if (completed->method != "PATCH") {
+        std::swap(completed, upload);
+    }
+    const auto statusShape = [](const std::string &status) {
+        return "{\"rc_diagnostic_report\":{\"user_agent_id\":\"agent\\/7 \xc3\xa9\",\"status\":\"" +
+               status + "\"}}";
+    };
+    for (const auto &[request, status] :
+         {std::pair{completed, "completed"}, std::pair{&requests[2], "shared"}}) {
+        EXPECT_EQ(request->method, "PATCH");
+        EXPECT_EQ(request->target, "/v1/rc_diagnostic_reports/rpt-9");
+        EXPECT_EQ(request->header("Content-Type"), "application/json");
+        EXPECT_EQ(request->body, statusShape(status));
+    }
+    EXPECT_EQ(upload->method, "POST");
+    EXPECT_EQ(upload->target, uploadPath + "?rc_diagnostic_report_id=rpt-9");
+
+    // Two report answers and the upload's three lines, whatever the order.
+    auto printed = printer_.waitFor(5);
+    std::sort(printed.begin(), printed.end());
+    EXPECT_EQ(printed, (std::vector<std::string>{"Content-Length = Optional(\"6\")", "patched",
+                                                 "patched", "statusCode = 201", "stored"}));
+}
+
+struct FailedUploadCase {
+    const char *what;
+    ServerRule uploadAnswer;
+    std::string errorMessage;
+};
+
+TEST_F(DiagnosticUploadTest, RemoteRunReportsAFailedUploadAsAnError) {
+    const FailedUploadCase cases[] = {
+        {"connection dropped", {"POST", "", 200, {}, "", true}, "Connection closed"},
+        {"empty answer",
+         {"POST", "", 200, {}, ""},
+         "The reporting service answered the upload with an empty body."},
+    };
+    for (const FailedUploadCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpsServer server(certificates_, {c.uploadAnswer, ServerRule{"PATCH", "", 200, {}, "ok"}});
+        auto task = diagnostics::uploadArchive(service(server.baseUrl()), archive("a.zip", "z"),
+                                               true, "rpt-1");
+        ASSERT_NE(task, nullptr);
+        ASSERT_TRUE(task->wait(20s));
+        const auto requests = server.waitUntil(
+            [](const auto &found) { return !found.empty() && found.back().method == "PATCH"; });
+        ASSERT_FALSE(requests.empty());
+        const RecordedRequest &report = requests.back();
+        EXPECT_EQ(report.method, "PATCH");
+        EXPECT_EQ(report.target, "/v1/rc_diagnostic_reports/rpt-1");
+        EXPECT_EQ(report.body, "{\"error_message\":\"" + c.errorMessage + "\"}");
+    }
+}
+
+TEST_F(DiagnosticUploadTest, RemoteRunReportsAnArchiveThatCannotBeRead) {
+    HttpsServer server(certificates_, {ServerRule{"PATCH", "", 200, {}, "ok"}});
+    EXPECT_EQ(
+        diagnostics::uploadArchive(service(server.baseUrl()), folder_ / "gone.zip", true, "rpt-3"),
+        nullptr);
+    const auto requests = server.waitForRequests(1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/v1/rc_diagnostic_reports/rpt-3");
+    EXPECT_EQ(
+        requests[0].body.rfind("{\"error_message\":\"Unable to read the diagnostic archive: ", 0),
+        0u)
+        << requests[0].body;
+}
+
+TEST_F(DiagnosticUploadTest, ReportCompletionLogsTheBodyOrTheWholeError) {
+    struct Case {
+        const char *what;
+        std::string answer;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"text", "{\"ok\":true}\n", "{\"ok\":true}\n"},
+        {"ill-formed UTF-8", "ok\xff", ""},
+        {"empty", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingPrinter printer;
+        HttpsServer server(certificates_, {ServerRule{"PATCH", "", 404, {}, c.answer}});
+        auto task = diagnostics::sendRunStatusReport(
+            diagnostics::ReportingService{server.baseUrl(), clientId_.source(),
+                                          [&printer](std::string_view t) { printer.print(t); },
+                                          &client_},
+            "r", "completed", "");
+        ASSERT_TRUE(task->wait(20s));
+        EXPECT_EQ(printer.texts(), std::vector<std::string>{c.printed});
+    }
+
+    HttpsServer closing(certificates_, {ServerRule{"", "", 200, {}, "", true}});
+    auto task = diagnostics::sendRunStatusReport(service(closing.baseUrl()), "r", "completed", "");
+    ASSERT_TRUE(task->wait(20s));
+    const auto printed = printer_.texts();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(
+        printed[0].rfind("PATCH " + closing.baseUrl() + "/v1/rc_diagnostic_reports/r failed: ", 0),
+        0u)
+        << printed[0];
+}
+
+} // namespace

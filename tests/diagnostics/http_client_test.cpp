@@ -1,0 +1,173 @@
+// The shared HTTP client against a real local HTTPS server.
+#include "HttpClient.h"
+#include "network_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace {
+
+using platform::HttpError;
+using platform::HttpRequest;
+using platform::HttpResponse;
+using testsupport::HttpsServer;
+using testsupport::ServerRule;
+using testsupport::TestCertificates;
+using namespace std::chrono_literals;
+
+struct Outcome {
+    std::optional<QByteArray> body;
+    std::optional<HttpResponse> response;
+    std::optional<HttpError> error;
+    std::thread::id thread;
+};
+
+class HttpClientTest : public testsupport::NetworkTest {
+protected:
+    // Sends `request` and waits for its completion.
+    Outcome send(HttpRequest request) {
+        std::promise<Outcome> promise;
+        auto task =
+            client_.start(std::move(request), [&promise](auto body, auto response, auto error) {
+                promise.set_value(Outcome{std::move(body), std::move(response), std::move(error),
+                                          std::this_thread::get_id()});
+            });
+        EXPECT_NE(task, nullptr);
+        auto future = promise.get_future();
+        EXPECT_EQ(future.wait_for(20s), std::future_status::ready);
+        EXPECT_TRUE(task->wait(5s));
+        return future.get();
+    }
+
+    static HttpRequest post(const std::string &url, const QByteArray &body) {
+        return HttpRequest{
+            QUrl(QString::fromStdString(url)), "POST", {{"Content-Type", "text/plain"}}, body};
+    }
+};
+
+TEST_F(HttpClientTest, ErrorStatusesAreAnswersWithTheirBodyOnABackgroundThread) {
+    for (const int status : {200, 400, 401, 404, 500, 503}) {
+        SCOPED_TRACE(status);
+        HttpsServer server(certificates_,
+                           {ServerRule{"", "", status, {{"X-Kind", "test"}}, "answer"}});
+        const Outcome outcome = send(post(server.baseUrl() + "/path?q=1", "hello"));
+
+        EXPECT_NE(outcome.thread, std::this_thread::get_id());
+        EXPECT_FALSE(outcome.error);
+        ASSERT_TRUE(outcome.response);
+        EXPECT_EQ(outcome.response->statusCode, status);
+        EXPECT_EQ(outcome.response->value("x-kind"), QByteArray("test"));
+        EXPECT_EQ(outcome.body, QByteArray("answer"));
+
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].method, "POST");
+        EXPECT_EQ(requests[0].target, "/path?q=1");
+        EXPECT_EQ(requests[0].body, "hello");
+    }
+}
+
+TEST_F(HttpClientTest, RepeatedHeaderFieldsAreJoinedIntoOne) {
+    HttpsServer server(certificates_,
+                       {ServerRule{"", "", 200, {{"X-B", "1"}, {"X-A", "2"}, {"X-B", "3"}}, ""}});
+    const Outcome outcome = send(post(server.baseUrl() + "/", ""));
+    ASSERT_TRUE(outcome.response);
+    const platform::HttpHeaders expected{{"X-A", "2"}, {"X-B", "1, 3"}, {"Content-Length", "0"}};
+    EXPECT_EQ(outcome.response->headers, expected);
+    EXPECT_EQ(outcome.body, QByteArray());
+}
+
+TEST_F(HttpClientTest, AServerWithAnUntrustedCertificateIsNeverTalkedTo) {
+    const TestCertificates stranger = TestCertificates::make(folder_ / "stranger");
+    HttpsServer server(stranger, {ServerRule{}});
+    const Outcome outcome = send(post(server.baseUrl() + "/", "secret"));
+
+    ASSERT_TRUE(outcome.error);
+    EXPECT_FALSE(outcome.response);
+    EXPECT_FALSE(outcome.body);
+    EXPECT_NE(outcome.error->fullDescription.find("SslHandshakeFailedError"), std::string::npos)
+        << outcome.error->fullDescription;
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpClientTest, TransportFailuresReachTheCompletionAsErrors) {
+    // A port that nothing listens on.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(probe);
+    const std::string closedPort = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    const Outcome refused = send(post(closedPort + "/", "x"));
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->localizedDescription, "Connection refused");
+    EXPECT_EQ(refused.error->fullDescription.rfind("POST " + closedPort + "/ failed: ", 0), 0u)
+        << refused.error->fullDescription;
+
+    HttpsServer server(certificates_, {ServerRule{"POST", "/close", 200, {}, "", true},
+                                       ServerRule{"POST", "/hang", 200, {}, "", false, true}});
+    const Outcome closed = send(post(server.baseUrl() + "/close", "x"));
+    ASSERT_TRUE(closed.error);
+    EXPECT_FALSE(closed.response);
+
+    HttpRequest slow = post(server.baseUrl() + "/hang", "x");
+    slow.timeout = 300ms;
+    const Outcome timedOut = send(slow);
+    ASSERT_TRUE(timedOut.error);
+    EXPECT_EQ(timedOut.error->localizedDescription, "The request timed out.");
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedOnHttpsWithMethodAndBody) {
+    HttpsServer server(certificates_, {ServerRule{"PATCH", "/old", 307, {{"Location", "/new"}}, ""},
+                                       ServerRule{"PATCH", "/new", 200, {}, "moved"}});
+    const Outcome outcome =
+        send(HttpRequest{QUrl(QString::fromStdString(server.baseUrl() + "/old")),
+                         "PATCH",
+                         {{"Content-Type", "application/json"}},
+                         "{}"});
+    ASSERT_TRUE(outcome.response);
+    EXPECT_EQ(outcome.response->statusCode, 200);
+    EXPECT_EQ(outcome.body, QByteArray("moved"));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].method, "PATCH");
+    EXPECT_EQ(requests[1].target, "/new");
+    EXPECT_EQ(requests[1].body, "{}");
+}
+
+TEST_F(HttpClientTest, AnInsecureRedirectIsNotFollowed) {
+    HttpsServer server(certificates_,
+                       {ServerRule{"", "", 302, {{"Location", "http://127.0.0.1:9/"}}, ""}});
+    const Outcome outcome = send(post(server.baseUrl() + "/", "x"));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_NE(outcome.error->fullDescription.find("InsecureRedirectError"), std::string::npos)
+        << outcome.error->fullDescription;
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(HttpClientTest, ShutDownDropsRunningRequestsAndRefusesNewOnes) {
+    HttpsServer server(certificates_, {ServerRule{"", "", 200, {}, "", false, true}});
+    std::atomic<int> completions = 0;
+    auto task =
+        client_.start(post(server.baseUrl() + "/", "x"), [&](auto, auto, auto) { ++completions; });
+    ASSERT_NE(task, nullptr);
+    server.waitForRequests(1);
+
+    client_.shutDown();
+    EXPECT_TRUE(task->wait(0s));
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(client_.start(post(server.baseUrl() + "/", "x"), [&](auto, auto, auto) {}), nullptr);
+}
+
+} // namespace

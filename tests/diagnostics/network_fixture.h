@@ -1,0 +1,109 @@
+// Shared pieces of the tests that talk to the local HTTPS server: a client
+// that trusts the test authority, a printer that keeps what it is given, and
+// a stand-in for the status library's clientID().
+#pragma once
+
+#include "HttpClient.h"
+#include "ReportingService.h"
+#include "https_server.h"
+#include "temp_dir.h"
+
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+// TLS settings that trust only the authority in `pemFile`.
+inline QSslConfiguration trusting(const std::filesystem::path &pemFile) {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates(QSslCertificate::fromPath(QString::fromStdString(pemFile)));
+    return configuration;
+}
+
+class RecordingPrinter {
+public:
+    void print(std::string_view text) {
+        {
+            std::lock_guard lock(mutex_);
+            texts_.emplace_back(text);
+            threads_.push_back(std::this_thread::get_id());
+        }
+        changed_.notify_all();
+    }
+
+    std::vector<std::string> texts() const {
+        std::lock_guard lock(mutex_);
+        return texts_;
+    }
+
+    std::vector<std::thread::id> threads() const {
+        std::lock_guard lock(mutex_);
+        return threads_;
+    }
+
+    // Waits up to ten seconds until `count` texts have been printed.
+    std::vector<std::string> waitFor(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(10), [&] { return texts_.size() >= count; });
+        return texts_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> texts_;
+    std::vector<std::thread::id> threads_;
+};
+
+// Hands out `value` the way clientID() does and counts the calls.
+class FakeClientId {
+public:
+    std::string value;
+    std::atomic<int> calls = 0;
+
+    std::function<char *()> source() {
+        return [this] {
+            ++calls;
+            char *block = static_cast<char *>(std::malloc(value.size() + 1));
+            std::memcpy(block, value.c_str(), value.size() + 1);
+            return block;
+        };
+    }
+};
+
+// A temporary folder with test certificates and an HTTP client that trusts
+// their authority.
+class NetworkTest : public testing::Test {
+protected:
+    NetworkTest() : certificates_(TestCertificates::make(folder_ / "pki")) {
+        client_.setSslConfiguration(trusting(certificates_.authority));
+    }
+
+    diagnostics::ReportingService service(const std::string &baseUrl) {
+        return diagnostics::ReportingService{
+            baseUrl, clientId_.source(), [this](std::string_view text) { printer_.print(text); },
+            &client_};
+    }
+
+    TempDir folder_;
+    TestCertificates certificates_;
+    RecordingPrinter printer_;
+    FakeClientId clientId_;
+    // Last, so that it stops before what its completions use goes away.
+    platform::HttpClient client_;
+};
+
+} // namespace testsupport

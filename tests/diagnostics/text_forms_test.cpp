@@ -1,0 +1,99 @@
+// The text forms the upload and the reports write: UTF-8 repair, JSON
+// strings, report bodies, logged header values and the multipart boundary.
+#include "JsonText.h"
+#include "MultipartForm.h"
+#include "OptionalText.h"
+#include "RunStatusReport.h"
+#include "Utf8Text.h"
+#include "temp_dir.h"
+#include "uuid_form.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string fffd = "\xef\xbf\xbd";
+
+TEST(Utf8Text, ReplacesEachMaximalIllFormedSubpart) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain \xc3\xa9 \xf0\x9f\x98\x80", "plain \xc3\xa9 \xf0\x9f\x98\x80"},
+        {"a\xff"
+         "b",
+         "a" + fffd + "b"},
+        {"\xe2\x82"
+         "A",
+         fffd + "A"},                                    // cut three-byte sequence: one
+        {"\xf0\x9f\x98", fffd},                          // cut at the end: one
+        {"\xc0\xaf", fffd + fffd},                       // overlong: each byte
+        {"\xed\xa0\x80", fffd + fffd + fffd},            // surrogate: each byte
+        {"\xf4\x90\x80\x80", fffd + fffd + fffd + fffd}, // above U+10FFFF
+        {"\x80\x80", fffd + fffd},
+    };
+    for (const auto &[input, repaired] : cases) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(platform::repairUtf8(input), repaired);
+        EXPECT_EQ(platform::isValidUtf8(input), input == repaired);
+    }
+}
+
+TEST(JsonText, EscapesLikeTheServiceExpects) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "\"\""},
+        {"a/b \"q\" \\", "\"a\\/b \\\"q\\\" \\\\\""},
+        {"\n\r\t\b\f\x01\x1f", "\"\\n\\r\\t\\b\\f\\u0001\\u001f\""},
+        {"\xc3\xa9\xe2\x80\xa8\x7f", "\"\xc3\xa9\xe2\x80\xa8\x7f\""},
+        {"x\xff", "\"x" + fffd + "\""},
+    };
+    for (const auto &[text, json] : cases) {
+        EXPECT_EQ(platform::jsonString(text), json);
+    }
+}
+
+TEST(RunStatusBody, ErrorAloneChoosesTheShape) {
+    EXPECT_EQ(diagnostics::runStatusBody("id/1", "completed", ""),
+              "{\"rc_diagnostic_report\":{\"user_agent_id\":\"id\\/1\",\"status\":\"completed\"}}");
+    EXPECT_EQ(diagnostics::runStatusBody("", "", ""),
+              "{\"rc_diagnostic_report\":{\"user_agent_id\":\"\",\"status\":\"\"}}");
+    EXPECT_EQ(diagnostics::runStatusBody("id", "shared", "The \"net\" is down"),
+              "{\"error_message\":\"The \\\"net\\\" is down\"}");
+}
+
+TEST(OptionalText, WritesTheValueQuotedWithEscapes) {
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {std::nullopt, "nil"},
+        {"", "Optional(\"\")"},
+        {"it's \"x\" \\ y", "Optional(\"it's \\\"x\\\" \\\\ y\")"},
+        {std::string("\0\t\n\r", 4), "Optional(\"\\0\\t\\n\\r\")"},
+        {"\x01\x1b\x7f", "Optional(\"\\u{01}\\u{1B}\\u{7F}\")"},
+        {"\xc2\x85\xc2\xa0\xc3\xa9\xf0\x9f\x98\x80",
+         "Optional(\"\\u{85}\xc2\xa0\xc3\xa9\xf0\x9f\x98\x80\")"},
+    };
+    for (const auto &[value, form] : cases) {
+        EXPECT_EQ(diagnostics::optionalTextForm(value), form);
+    }
+}
+
+TEST(MultipartForm, BoundaryIsAFreshUpperCaseUuid) {
+    const platform::MultipartForm first;
+    const platform::MultipartForm second;
+    EXPECT_TRUE(testsupport::isUpperCaseUuid(first.boundary().toStdString()));
+    EXPECT_NE(first.boundary(), second.boundary());
+    EXPECT_EQ(first.contentType(), "multipart/form-data; boundary=" + first.boundary());
+    // Without parts the body is the closing line alone.
+    EXPECT_EQ(first.body(), "--" + first.boundary() + "--\r\n");
+}
+
+TEST(MultipartForm, AFileThatShrinksBeforeItIsReadGivesNoBody) {
+    testsupport::TempDir folder;
+    testsupport::writeFile(folder / "a.zip", "0123456789");
+    QFile file(QString::fromStdString((folder / "a.zip").string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    platform::MultipartForm form;
+    form.addFilePart("file", "a.zip", "application/octet-stream", file);
+    std::filesystem::resize_file(folder / "a.zip", 4);
+    EXPECT_EQ(form.body(), std::nullopt);
+}
+
+} // namespace
