@@ -2,7 +2,7 @@
 
 #include "Actions.h"
 #include "Bundle.h"
-#include "Console.h"
+#include "StandardOutput.h"
 #include "InterfaceFile.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "InterfaceFile.h"
 
 #include "Actions.h"
-#include "Console.h"
+#include "StandardOutput.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -6,8 +6,9 @@
 #include <string>
 
 namespace platform {
+namespace {
 
-void printLine(std::string_view text) {
+void writeLine(int fd, std::string_view text) {
     std::string line;
     line.reserve(text.size() + 1);
     line.append(text);
@@ -16,7 +17,7 @@ void printLine(std::string_view text) {
     std::size_t left = line.size();
     // A pipe splits only a write larger than its free room; the rest follows.
     while (left > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, left);
+        const ssize_t written = ::write(fd, data, left);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -26,6 +27,16 @@ void printLine(std::string_view text) {
         data += written;
         left -= static_cast<std::size_t>(written);
     }
+}
+
+} // namespace
+
+void printLine(std::string_view text) {
+    writeLine(STDOUT_FILENO, text);
+}
+
+void printErrorLine(std::string_view text) {
+    writeLine(STDERR_FILENO, text);
 }
 
 } // namespace platform

@@ -1,4 +1,4 @@
-// Log lines on standard output.
+// Log lines on the standard streams.
 #pragma once
 
 #include <string_view>
@@ -9,5 +9,8 @@ namespace platform {
 // that lines from several threads never mix. A text with line feeds of its own
 // stays whole. Write failures pass without a word.
 void printLine(std::string_view text);
+
+// The same on standard error.
+void printErrorLine(std::string_view text);
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "StatusItem.h"
 
-#include "Console.h"
+#include "StandardOutput.h"
 #include "RunLoop.h"
 
 #include <QCursor>

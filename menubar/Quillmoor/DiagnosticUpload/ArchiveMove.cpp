@@ -1,6 +1,6 @@
 #include "ArchiveMove.h"
 
-#include "OutputLine.h"
+#include "ErrorText.h"
 #include "UniqueFd.h"
 
 #include <fcntl.h>

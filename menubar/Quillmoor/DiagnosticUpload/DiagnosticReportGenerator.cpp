@@ -3,9 +3,10 @@
 #include "ArchiveMove.h"
 #include "ChildProcess.h"
 #include "DiagnosticInfoJson.h"
+#include "ErrorText.h"
 #include "FolderArchive.h"
-#include "OutputLine.h"
 #include "ScratchFolder.h"
+#include "StandardOutput.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -56,7 +57,7 @@ QString trimNewlines(const QString &text) {
 }
 
 void reportStartFailure(const std::string &program, int error) {
-    writeOutputLine("Unable to start " + describeSystemError(program, error));
+    platform::printLine("Unable to start " + describeSystemError(program, error));
 }
 
 // A private folder for the temporary archive, removed with what is in it.
@@ -149,13 +150,14 @@ void createDiagnosticInfoFile(const QString &diagnosticInfoJSONString,
     if (const auto failure = folder.writeFile(
             kInfoFileName,
             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-        writeOutputLine("Unable to save diagnostics_info.json file: " + *failure);
+        platform::printLine("Unable to save diagnostics_info.json file: " + *failure);
     }
 }
 
 void deleteLogsFolder(const ScratchFolder &folder) {
     if (const auto failure = folder.removeAll()) {
-        writeOutputLine("Unable to delete VornquistLogs folder: " + std::string(" ") + *failure);
+        platform::printLine("Unable to delete VornquistLogs folder: " + std::string(" ") +
+                            *failure);
     }
 }
 
@@ -213,7 +215,7 @@ std::optional<QUrl> GenerateDiagnosticReport(const DiagnosticRunEnvironment &env
 
     const ScratchFolder folder = ScratchFolder::open(environment.scratchFolder);
     if (folder.state() == ScratchFolder::State::Unsafe) {
-        writeOutputLine(folder.problem());
+        platform::printLine(folder.problem());
         return std::nullopt;
     }
     createDiagnosticInfoFile(infoText, folder);

@@ -1,7 +1,7 @@
 #include "FolderArchive.h"
 
+#include "ErrorText.h"
 #include "FolderListing.h"
-#include "OutputLine.h"
 #include "UniqueFd.h"
 
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #include "ScratchFolder.h"
 
+#include "ErrorText.h"
 #include "FolderListing.h"
-#include "OutputLine.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
