@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "Application.h"
 #include "Bundle.h"
 #include "InterfaceFile.h"
 #include "MenuItem.h"
@@ -23,7 +24,10 @@ constexpr std::chrono::seconds kPollInterval{10};
 AppDelegate::AppDelegate() : AppDelegate(trayIconStatus) {}
 
 AppDelegate::AppDelegate(SystemStatus::StatusSource source)
-    : systemStatus_(std::make_shared<SystemStatus>(std::move(source))) {}
+    : systemStatus_(std::make_shared<SystemStatus>(std::move(source))),
+      makeController_([](const QString &nibName) {
+          return std::make_unique<DiagnosticToolWindowController>(nibName);
+      }) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -43,6 +47,28 @@ void AppDelegate::applicationWillTerminate(QObject *) {}
 
 bool AppDelegate::applicationSupportsSecureRestorableState(QObject *) {
     return true;
+}
+
+void AppDelegate::diagnosticToolButtonAction(QObject *) {
+    if (diagnosticToolWindowController_) {
+        refreshDiagnosticToolWindow();
+    } else {
+        showDiagnosticToolWindow();
+    }
+    platform::activateIgnoringOtherApps(diagnosticToolWindowController_->window());
+}
+
+void AppDelegate::refreshDiagnosticToolWindow() {
+    diagnosticToolWindowController_->setupDiagnosticSettings();
+    diagnosticToolWindowController_->showWindow(nullptr);
+}
+
+void AppDelegate::showDiagnosticToolWindow() {
+    diagnosticToolWindowController_ = makeController_(QStringLiteral("DiagnosticToolWindow"));
+    // The window's set-up reads the sharing permission from the model, so
+    // the model must be in place before the first showing.
+    diagnosticToolWindowController_->systemStatus = systemStatus_;
+    diagnosticToolWindowController_->showWindow(nullptr);
 }
 
 void AppDelegate::startTimer() {

@@ -3,6 +3,7 @@
 // status menu.
 #pragma once
 
+#include "DiagnosticToolWindowController.h"
 #include "SystemStatus.h"
 
 #include <QMenu>
@@ -46,15 +47,34 @@ public:
     Q_INVOKABLE void applicationWillTerminate(QObject *notification);
     Q_INVOKABLE bool applicationSupportsSecureRestorableState(QObject *application);
 
+    // Opens the diagnostic tool window, made on first use, in front.
+    Q_INVOKABLE void diagnosticToolButtonAction(QObject *sender);
+    void showDiagnosticToolWindow();
+
     // One poll: update the model, then the tray image and the four lines.
     Q_INVOKABLE void fireTimer();
 
+    DiagnosticToolWindowController *diagnosticToolWindowController() const {
+        return diagnosticToolWindowController_.get();
+    }
+
+    // How the delegate makes the diagnostic window's controller; tests give
+    // it fake services.
+    using ControllerFactory =
+        std::function<std::unique_ptr<DiagnosticToolWindowController>(const QString &nibName)>;
+    void setDiagnosticToolWindowControllerFactory(ControllerFactory factory) {
+        makeController_ = std::move(factory);
+    }
+
 private:
+    void refreshDiagnosticToolWindow();
     void startTimer();
 
     QPointer<QWidget> window_;
     QPointer<QMenu> menu_;
     std::unique_ptr<platform::StatusItem> statusItem_;
+    std::unique_ptr<DiagnosticToolWindowController> diagnosticToolWindowController_;
     std::shared_ptr<SystemStatus> systemStatus_;
     std::unique_ptr<platform::RepeatingTimer> timer_;
+    ControllerFactory makeController_;
 };

@@ -2,8 +2,8 @@
 
 #include "Actions.h"
 #include "Bundle.h"
-#include "StandardOutput.h"
 #include "InterfaceFile.h"
+#include "StandardOutput.h"
 
 #include <QApplication>
 #include <QMetaMethod>

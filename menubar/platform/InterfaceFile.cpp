@@ -1,6 +1,9 @@
 #include "InterfaceFile.h"
 
 #include "Actions.h"
+#include "ButtonCell.h"
+#include "LayoutConstraint.h"
+#include "ProgressIndicator.h"
 #include "StandardOutput.h"
 
 #include <QAbstractButton>
@@ -28,13 +31,33 @@ QHash<QString, ClassRegistry::WidgetFactory> &widgetFactories() {
 class Loader : public QUiLoader {
 public:
     QWidget *createWidget(const QString &className, QWidget *parent, const QString &name) override {
-        if (QWidget *widget = ClassRegistry::createWidget(className, parent)) {
+        QWidget *widget = className == QLatin1String("ProgressIndicator")
+                              ? new ProgressIndicator(parent)
+                              : ClassRegistry::createWidget(className, parent);
+        if (widget != nullptr) {
             widget->setObjectName(name);
             return widget;
         }
         return QUiLoader::createWidget(className, parent, name);
     }
 };
+
+// Objects that a form cannot hold as elements of their own: a button's cell
+// and a widget's width constraint, declared by dynamic properties.
+void attachDeclaredObjects(QWidget *root) {
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : widgets) {
+        const QString cell = widget->property("cell").toString();
+        if (auto *button = qobject_cast<QAbstractButton *>(widget); button && !cell.isEmpty()) {
+            new ButtonCell(button, cell);
+        }
+        const QString width = widget->property("widthConstraint").toString();
+        if (!width.isEmpty()) {
+            new LayoutConstraint(widget, width);
+        }
+    }
+}
 
 QObject *findNamed(QObject *root, const QString &name) {
     if (root->objectName() == name) {
@@ -81,6 +104,7 @@ QWidget *loadInterfaceFile(const QString &name, QObject *owner, QWidget *parent,
                            .toStdString());
         return nullptr;
     }
+    attachDeclaredObjects(root);
     if (owner != nullptr) {
         connectOutlets(owner, root);
         connectActions(root, owner);

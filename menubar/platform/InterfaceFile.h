@@ -6,6 +6,9 @@
 // it when used (a QAction when triggered, a button when clicked, a combo box
 // when the user picks an entry); the dynamic property "target" set to
 // "owner" sends it to the owner, otherwise along the responder chain.
+// Cells and constraints: a button with the dynamic property "cell" gets a
+// ButtonCell of that name, a widget with "widthConstraint" a
+// LayoutConstraint of that name on its width.
 #pragma once
 
 #include "Bundle.h"

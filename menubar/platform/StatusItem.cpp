@@ -1,7 +1,7 @@
 #include "StatusItem.h"
 
-#include "StandardOutput.h"
 #include "RunLoop.h"
+#include "StandardOutput.h"
 
 #include <QCursor>
 #include <QMenu>

@@ -4,6 +4,7 @@
 #include "MenuItem.h"
 #include "RepeatingTimer.h"
 #include "StatusItem.h"
+#include "diagnostic_window_fixture.h"
 #include "qt_printers.h"
 #include "status_text.h"
 
@@ -63,7 +64,7 @@ TEST_F(AppDelegateTest, RunningDaemonShowsOnlineRightAfterStartUp) {
     EXPECT_EQ(delegate->statusItem()->menu(), menu.get());
     EXPECT_EQ(titles(menu.get()),
               (QStringList{"Status: Online", "Version: 3.1.4", "Hostname: office-mac",
-                           "Last Sync: 2024-07-02 06:30:00", "", "Quit"}));
+                           "Last Sync: 2024-07-02 06:30:00", "", "Diagnostic Tool…", "", "Quit"}));
     ASSERT_NE(delegate->timer(), nullptr);
     const auto untilFirstTick =
         delegate->timer()->nextFireDate() - std::chrono::steady_clock::now();
@@ -101,8 +102,9 @@ TEST_F(AppDelegateTest, EachPollFollowsTheModelAndLeavesLaterItemsAlone) {
     *source.text = statusRecord("", "", "R&D laptop", "", false);
     delegate->fireTimer();
     EXPECT_EQ(imageName(), "iconOff");
-    EXPECT_EQ(titles(menu.get()), (QStringList{"Status: Offline", "Version: ",
-                                               "Hostname: R&D laptop", "Last Sync: ", "", "Quit"}));
+    EXPECT_EQ(titles(menu.get()),
+              (QStringList{"Status: Offline", "Version: ", "Hostname: R&D laptop",
+                           "Last Sync: ", "", "Diagnostic Tool…", "", "Quit"}));
     EXPECT_FALSE(menu->actions().at(5)->isEnabled()) << "only the four titles are touched";
 }
 
@@ -138,6 +140,75 @@ TEST_F(AppDelegateTest, ApplicationCallbacks) {
     delegate->applicationWillTerminate(nullptr);
     EXPECT_EQ(titles(menu.get()), before);
     EXPECT_EQ(*source.calls, 1);
+}
+
+// Opening the diagnostic tool from the menu, with a controller whose
+// services only record.
+class OpeningTheDiagnosticTool : public AppDelegateTest {
+protected:
+    void SetUp() override {
+        AppDelegateTest::SetUp();
+        *source.text = statusRecord("", "1", "h", "", true, /*sharing=*/true);
+        start();
+        delegate->setDiagnosticToolWindowControllerFactory([this](const QString &nibName) {
+            nibNames << nibName;
+            auto controller =
+                std::make_unique<DiagnosticToolWindowController>(nibName, recorded.services());
+            loadedAtCreation = controller->isWindowLoaded();
+            return controller;
+        });
+    }
+
+    void chooseFromTheMenu() {
+        for (QAction *item : menu->actions()) {
+            if (item->objectName() == "diagnosticToolItem") {
+                item->trigger();
+                return;
+            }
+        }
+        FAIL() << "no diagnostic tool item in the menu";
+    }
+
+    QStringList nibNames;
+    bool loadedAtCreation = true;
+    RecordedServices recorded;
+};
+
+TEST_F(OpeningTheDiagnosticTool, FirstUseMakesOneControllerWithTheSharedModel) {
+    chooseFromTheMenu();
+    EXPECT_EQ(nibNames, QStringList{"DiagnosticToolWindow"});
+    EXPECT_FALSE(loadedAtCreation) << "creating the controller does not load the window";
+    DiagnosticToolWindowController *controller = delegate->diagnosticToolWindowController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->systemStatus, delegate->systemStatus()) << "the same instance";
+    ASSERT_TRUE(controller->isWindowLoaded());
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_FALSE(controller->DiagnosticSettingsView->isHidden());
+}
+
+TEST_F(OpeningTheDiagnosticTool, LaterUsesShowTheSameWindowWithTheCurrentPermission) {
+    chooseFromTheMenu();
+    DiagnosticToolWindowController *controller = delegate->diagnosticToolWindowController();
+    controller->reasonPopupButton->setCurrentIndex(7);
+    emit controller->reasonPopupButton->activated(7);
+    controller->diagnosticReasonTextField->setFocus();
+    QTest::keyClicks(controller->diagnosticReasonTextField, "slow");
+    controller->window()->close();
+
+    // A poll withdraws the permission; the window shows it only on reopening.
+    *source.text = statusRecord("", "1", "h", "", true, /*sharing=*/false);
+    delegate->fireTimer();
+    EXPECT_FALSE(controller->DiagnosticSettingsView->isHidden());
+
+    chooseFromTheMenu();
+    EXPECT_EQ(nibNames.size(), 1) << "no second controller";
+    EXPECT_EQ(delegate->diagnosticToolWindowController(), controller);
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_TRUE(controller->DiagnosticSettingsView->isHidden());
+    EXPECT_EQ(controller->reasonPopupButton->currentIndex(), 7);
+    EXPECT_EQ(controller->diagnosticReasonTextField->stringValue(), "slow");
+    EXPECT_EQ(controller->reasonCharacterCountLabel->text(), "4 / 512");
+    EXPECT_TRUE(controller->runDiagnosticsButton->isEnabled());
 }
 
 TEST(Bundle, UnknownImageNameGivesNoImage) {

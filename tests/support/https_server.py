@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """A small HTTPS server for tests.
 
 It records every request it receives into a folder (NNNN.json with method,
@@ -12,7 +12,8 @@ unless no --record-dir is given, and answers from a JSON rule file:
 The first rule whose "method" and "path" prefix match a request is used (both
 may be left out to match everything); "close" drops the connection without an
 answer, "hang" keeps it open without one. Requests that no rule matches get
-404. The bound port is written to --port-file once the server listens.
+404. The bound port is written to --port-file once the server listens;
+--port chooses it (any free one by default).
 """
 
 import argparse
@@ -40,7 +41,7 @@ class Recorder:
         os.rename(stem + ".body.tmp", stem + ".body")
         meta = {"method": method, "target": target,
                 "headers": [[k, v] for k, v in headers.items()]}
-#The.json file appears last : a reader that sees it sees the body too.
+        # The .json file appears last: a reader that sees it sees the body too.
         with open(stem + ".json.tmp", "w", encoding="utf-8") as out:
             json.dump(meta, out)
         os.rename(stem + ".json.tmp", stem + ".json")
@@ -62,8 +63,7 @@ def make_handler(rules, recorder):
                          if r.get("method", self.command) == self.command
                          and self.path.startswith(r.get("path", ""))), None)
             if rule is None:
-                rule = {
-    "status" : 404}
+                rule = {"status": 404}
             if rule.get("close"):
                 self.close_connection = True
                 self.connection.shutdown(socket.SHUT_RDWR)
@@ -72,7 +72,7 @@ def make_handler(rules, recorder):
                 time.sleep(3600)
                 return
             answer = bytes.fromhex(rule.get("body_hex", ""))
-#Raw status line and fields, so that tests choose every byte.
+            # Raw status line and fields, so that tests choose every byte.
             lines = ["HTTP/1.1 %d %s" % (rule.get("status", 200), "Test")]
             for name, value in rule.get("headers", []):
                 lines.append("%s: %s" % (name, value))
@@ -93,17 +93,19 @@ def main():
     parser.add_argument("--rules", required=True)
     parser.add_argument("--record-dir")
     parser.add_argument("--port-file", required=True)
+    parser.add_argument("--port", type=int, default=0,
+                        help="port to listen on (default: any free one)")
     args = parser.parse_args()
 
     with open(args.rules, encoding="utf-8") as f:
         rules = json.load(f)["rules"]
     recorder = Recorder(args.record_dir) if args.record_dir else None
-    server = ThreadingHTTPServer(("127.0.0.1", 0), make_handler(rules, recorder))
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(rules, recorder))
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
-#The handshake happens in the handler's thread, so that a client that
-#never completes it holds up no one else.
+    # The handshake happens in the handler's thread, so that a client that
+    # never completes it holds up no one else.
     server.socket = context.wrap_socket(server.socket, server_side=True,
                                         do_handshake_on_connect=False)
 

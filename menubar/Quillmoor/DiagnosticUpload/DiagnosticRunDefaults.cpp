@@ -3,7 +3,6 @@
 // all three.
 #include "DiagnosticReportGenerator.h"
 
-#include "DiagnosticReportStatus.h"
 #include "DiagnosticUpload.h"
 #include "SystemStatus.h"
 #include "brevanelib.h"
@@ -25,12 +24,13 @@ DiagnosticRunEnvironment defaultDiagnosticRunEnvironment() {
     };
     environment.reportStatus = [](const QString &reportID, const QString &status,
                                   const QString &error) {
-        DiagnosticReportStatus(reportID, status, error);
+        DiagnosticReportStatus(reportID.toStdString(), status.toStdString(), error.toStdString());
     };
     environment.startUpload = [](const QUrl &archive, bool isRemoteDiagnostic,
                                  const QString &reportID) {
         // The HTTP client keeps the task until it ends.
-        DiagnosticUpload(archive, isRemoteDiagnostic, reportID);
+        DiagnosticUpload(archive.toLocalFile().toStdString(), isRemoteDiagnostic,
+                         reportID.toStdString());
     };
     return environment;
 }

@@ -1,0 +1,23 @@
+// The window's services in the application: the real run, upload, Downloads
+// folder and file manager.
+#include "DiagnosticReportGenerator.h"
+#include "DiagnosticToolWindowController.h"
+#include "DiagnosticUpload.h"
+
+#include <QDesktopServices>
+#include <QStandardPaths>
+
+DiagnosticToolWindowController::Services DiagnosticToolWindowController::Services::system() {
+    return {
+        [](bool isRemoteDiagnostic, const QString &reason, const QString &reportID) {
+            return GenerateDiagnosticReport(isRemoteDiagnostic, reason, reportID);
+        },
+        [](const QUrl &uploadUrl, bool isRemoteDiagnostic, const QString &reportID) {
+            // The HTTP client keeps the task until it ends.
+            DiagnosticUpload(uploadUrl.toLocalFile().toStdString(), isRemoteDiagnostic,
+                             reportID.toStdString());
+        },
+        [] { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); },
+        [](const QUrl &folder) { QDesktopServices::openUrl(folder); },
+    };
+}

@@ -1,0 +1,221 @@
+#!/bin/sh
+# The installed application on a real X desktop (Xvfb with IceWM's tray),
+# inside run_in_sandbox.sh with SANDBOX_PRIVATE_TMP=1. The daemon answers on
+# 127.0.0.1:53 and allows sharing; the reporting service's host resolves to a
+# local HTTPS server whose test authority the sandbox's trust store holds.
+#
+# 1. The tray icon is embedded in the tray and its menu opens on a click.
+# 2. "Diagnostic Tool…" from the menu opens the window; a reason is chosen,
+#    sharing ticked and the run started: the installed script runs, the
+#    archive appears in the user's Downloads folder, the folder is opened,
+#    and the archive arrives at the reporting service.
+# Screenshots go to the artifacts folder.
+#
+# Usage: desktop_test.sh BUILD_DIR FAKE_DNS_DAEMON HTTPS_SERVER ARTIFACTS_DIR
+#                        REPORTING_HOST REPORTING_PORT
+set -eu
+build=$1
+daemon=$2
+https_server=$3
+artifacts=$4
+reporting_host=$5
+reporting_port=$6
+work=$(mktemp -d)
+mkdir -p "$artifacts"
+pids=""
+cleanup() {
+    for pid in $pids; do
+        kill "$pid" 2>/dev/null || true
+    done
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    if [ -n "${DISPLAY:-}" ]; then
+        echo "--- windows"
+        xwininfo -root -tree 2>&1 | grep -iE 'quillmoor|tray|diagnostic' || true
+        import -window root "$artifacts/failure.png" 2>/dev/null || true
+    fi
+    if [ -f "$work/app.log" ]; then
+        echo "--- application output"
+        cat "$work/app.log"
+    fi
+    exit 1
+}
+
+# Polls COMMAND (shell functions allowed) until it succeeds, for at most 20 s.
+wait_for() {
+    for _ in $(seq 100); do
+        if eval "$1" >/dev/null 2>&1; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || fail "install failed"
+app="$work/prefix/bin/Quillmoor"
+[ -x "$app" ] || fail "installed application missing"
+
+# --- The daemon's side: info and registration files, diagnostic script, DNS.
+agent="/Library/Application Support/Vornquist Agent"
+mkdir -p "$agent"
+printf 'Version=0.9-info\n' >"$agent/daemon.info"
+# A registration stream whose map holds agentid = abc.
+printf '\016\377\201\004\001\002\377\202\000\001\014\001\014\000\000\020\377\202\000\001\007agentid\003abc' \
+    >"$agent/daemon.reg"
+cat >"$agent/Vornquist_debugger.sh" <<'SCRIPT'
+mkdir -p /tmp/VornquistLogs
+echo "resolver: ok" >/tmp/VornquistLogs/agent.log
+SCRIPT
+"$daemon" --address 127.0.0.1 --port 53 "Version=4.2.0" "Hostname=desk-42" \
+    "LastApiSync=2024-07-01T23:30:00+0000" "IsRunning=true" "AllowSharingDiagnostics=true" \
+    >"$work/port" &
+pids="$pids $!"
+wait_for "test -s '$work/port'" || fail "fake daemon did not start"
+
+# --- The reporting service: a test authority in the trust store, its host on
+#     loopback, and an HTTPS server that records what arrives.
+cd "$work"
+openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 \
+    -subj "/CN=Quillmoor test authority" -addext "basicConstraints=critical,CA:TRUE" \
+    -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr \
+    -subj "/CN=$reporting_host" 2>/dev/null
+printf 'subjectAltName=DNS:%s\nextendedKeyUsage=serverAuth\n' "$reporting_host" >server.ext
+openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem \
+    -days 2 -extfile server.ext 2>/dev/null
+mkdir trust
+cp ca.pem trust/quillmoor-test-authority.pem
+cp ca.pem trust/ca-certificates.crt
+openssl rehash trust
+mount --bind "$work/trust" /etc/ssl/certs
+cp /etc/hosts hosts
+printf '127.0.0.1 %s\n' "$reporting_host" >>hosts
+mount --bind "$work/hosts" /etc/hosts
+printf '{"rules": [{"method": "POST", "path": "/v1/rc_diagnostic_reports/upload", "status": 200, "body_hex": "%s"}]}\n' \
+    "$(printf '{"received":true}' | od -An -tx1 | tr -d ' \n')" >rules.json
+mkdir received
+/usr/bin/python3 "$https_server" --cert server.pem --key server.key --rules rules.json \
+    --record-dir received --port-file service.port --port "$reporting_port" \
+    >service.log 2>&1 &
+pids="$pids $!"
+wait_for "test -s '$work/service.port'" || fail "reporting service did not start"
+cd - >/dev/null
+
+# --- The user's session: a home with a Downloads folder, and a file manager
+#     that only notes which folder it was asked to open.
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME/Downloads" "$XDG_CONFIG_HOME" "$work/bin"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+printf '#!/bin/sh\necho "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+
+export DISPLAY=:7
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids="$pids $!"
+wait_for "xdpyinfo" || fail "Xvfb did not start"
+icewm >"$work/icewm.log" 2>&1 &
+pids="$pids $!"
+wait_for "xwininfo -root -tree | grep -q '\"SystemTray\"'" || fail "no system tray"
+
+"$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids="$app_pid $pids"
+
+# --- 1. Tray icon and status menu.
+# The icon's window is embedded in the tray: a child of IceWM's embedder.
+icon_line() {
+    xwininfo -root -tree | grep -A2 '"YXTrayEmbedder"' | grep '"Quillmoor"' | head -n 1
+}
+# The status menu is a top-level window of the application, larger than the icon.
+menu_open() {
+    xwininfo -root -tree | grep '"Quillmoor": ("Quillmoor" "Quillmoor")' |
+        awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { split($i, size, /[x+]/)
+               if (size[1] > 60 && size[2] > 60) found = 1 } } END { exit !found }'
+}
+
+wait_for '[ -n "$(icon_line)" ]' || fail "the status icon was not embedded in the tray"
+echo "ok: icon embedded in the tray"
+import -window root "$artifacts/tray-icon.png"
+
+set -- $(icon_line | sed -E 's/.* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\1 \2 \3 \4/')
+xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 / 2)) click 1
+wait_for menu_open || fail "the status menu did not open"
+sleep 0.5
+import -window root "$artifacts/tray-menu.png"
+echo "ok: status menu opened (screenshot: $artifacts/tray-menu.png)"
+
+# --- 2. The diagnostic tool. The information lines are disabled, so the
+#        first item the keyboard reaches is "Diagnostic Tool…".
+xdotool key Down Return
+wait_for 'xdotool search --onlyvisible --name "^Diagnostic Tool$"' ||
+    fail "the diagnostic tool window did not open"
+window=$(xdotool search --onlyvisible --name "^Diagnostic Tool$" | head -n 1)
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+sleep 0.5
+import -window root "$artifacts/diagnostic-window.png"
+echo "ok: diagnostic tool window opened"
+
+# The reason list has the focus: the first listed reason, then Tab to the
+# sharing box (shown, since the daemon allows sharing), tick it, then Tab to
+# the run button and press it.
+xdotool key Down
+sleep 0.2
+xdotool key Tab space Tab space
+sleep 0.2
+import -window root "$artifacts/diagnostic-running.png"
+
+wait_for 'ls "$HOME"/Downloads/vornquist-logfiles-*.zip' || fail "no archive in Downloads"
+archive=$(ls "$HOME"/Downloads/vornquist-logfiles-*.zip)
+unzip -l "$archive" >"$work/listing" || fail "the archive does not open"
+grep -q 'VornquistLogs/agent.log' "$work/listing" || fail "the script's log is not in the archive"
+unzip -p "$archive" 'VornquistLogs/diagnostics_info.json' >"$work/info.json" ||
+    fail "no diagnostic info file in the archive"
+grep -q '"reason":"Roaming client shows a status of \\"Offline\\""' "$work/info.json" ||
+    fail "wrong reason in $(cat "$work/info.json")"
+grep -q '"client_id":"abc"' "$work/info.json" || fail "wrong client_id in $(cat "$work/info.json")"
+grep -q '"hostname":"desk-42"' "$work/info.json" || fail "wrong hostname in $(cat "$work/info.json")"
+[ ! -e /tmp/VornquistLogs ] || fail "the scratch folder was not removed"
+echo "ok: archive $(basename "$archive") in Downloads"
+
+wait_for "grep -q 'Downloads' '$work/opened'" || fail "the Downloads folder was not opened"
+grep -q "file://$HOME/Downloads" "$work/opened" || fail "opened: $(cat "$work/opened")"
+echo "ok: Downloads folder opened"
+
+wait_for "test -s '$work/received/0001.json'" || fail "no upload reached the reporting service"
+/usr/bin/python3 - "$work/received/0001" "$archive" <<'CHECK' || fail "the upload is not as expected"
+import json, sys
+stem, archive = sys.argv[1], sys.argv[2]
+meta = json.load(open(stem + ".json"))
+body = open(stem + ".body", "rb").read()
+headers = {k.lower(): v for k, v in meta["headers"]}
+assert meta["method"] == "POST", meta["method"]
+assert meta["target"] == "/v1/rc_diagnostic_reports/upload", meta["target"]
+boundary = headers["content-type"].split("multipart/form-data; boundary=", 1)[1]
+name = archive.rsplit("/", 1)[1]
+expected = (b"--" + boundary.encode() + b"\r\n"
+            + b'Content-Disposition: form-data; name="file"; filename="' + name.encode() + b'"\r\n'
+            + b"Content-Type: application/octet-stream\r\n\r\n"
+            + open(archive, "rb").read() + b"\r\n"
+            + b"--" + boundary.encode() + b"\r\n"
+            + b'Content-Disposition: form-data; name="user_agent_id"\r\n\r\n'
+            + b"abc\r\n"
+            + b"--" + boundary.encode() + b"--\r\n")
+assert body == expected, "body differs"
+CHECK
+wait_for "grep -q '^statusCode = 200$' '$work/app.log'" || fail "the upload's answer was not logged"
+grep -q '^{"received":true}$' "$work/app.log" || fail "the service's body was not logged"
+echo "ok: archive uploaded to the reporting service"
+
+kill -0 "$app_pid" || fail "the application ended"
+if grep -q '^error = ' "$work/app.log"; then
+    fail "a poll did not decode"
+fi
+echo "ok: application running without decoding errors"
