@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs every Debian package that building, running and testing Quillmoor
-# needs. Runs as root, asks nothing, and does nothing harmful when run again.
+# needs. Installs, as root, only what is missing; asks nothing, and changes
+# nothing when run again.
 set -eu
 
 packages="
@@ -13,11 +14,6 @@ packages="
   python3 openssl ca-certificates zip unzip curl time procps util-linux iproute2
 "
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "setup.sh installs packages with apt-get and must run as root (try: sudo $0)" >&2
-    exit 1
-fi
-
 missing=""
 for p in $packages; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -26,6 +22,10 @@ for p in $packages; do
 done
 
 if [ -n "$missing" ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "setup.sh must install these packages as root (try: sudo $0):$missing" >&2
+        exit 1
+    fi
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
     # shellcheck disable=SC2086
