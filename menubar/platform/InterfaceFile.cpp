@@ -9,11 +9,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QUiLoader>
+
+#include <memory>
 
 namespace platform {
 namespace {
@@ -59,6 +62,19 @@ void attachDeclaredObjects(QWidget *root) {
     }
 }
 
+// Our interface files name only Qt's widgets and our own classes. QUiLoader
+// loads every Qt Designer plugin (Qt Quick among them, megabytes that a tray
+// application would carry for its whole life) while it is being constructed,
+// from the "designer" folders of the library paths; so it is constructed
+// with none.
+std::unique_ptr<Loader> makeLoader() {
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    auto loader = std::make_unique<Loader>();
+    QCoreApplication::setLibraryPaths(libraryPaths);
+    return loader;
+}
+
 QObject *findNamed(QObject *root, const QString &name) {
     if (root->objectName() == name) {
         return root;
@@ -96,11 +112,11 @@ QWidget *loadInterfaceFile(const QString &name, QObject *owner, QWidget *parent,
                            .toStdString());
         return nullptr;
     }
-    Loader loader;
-    QWidget *root = loader.load(&file, parent);
+    const std::unique_ptr<Loader> loader = makeLoader();
+    QWidget *root = loader->load(&file, parent);
     if (root == nullptr) {
         printErrorLine(QStringLiteral("Quillmoor: cannot load interface file %1: %2")
-                           .arg(path, loader.errorString())
+                           .arg(path, loader->errorString())
                            .toStdString());
         return nullptr;
     }

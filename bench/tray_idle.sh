@@ -1,0 +1,75 @@
+#!/bin/sh
+# Idle cost of the tray application beside a minimal tray program built in
+# the same run: both sit in IceWM's tray on a private Xvfb display for the
+# same time, and each reports the CPU time it used, how often it woke up
+# (context switches) and its resident memory. The application polls the
+# daemon every 10 s; with nothing answering at 127.0.0.1:53 each poll is one
+# refused datagram. Figures only; nothing here passes or fails.
+#
+#   bench/tray_idle.sh [BUILD_DIR] [SECONDS]     (default build/plain, 60)
+set -eu
+cd "$(dirname "$0")/.."
+build=${1:-build/plain}
+seconds=${2:-60}
+app="$build/bin/Quillmoor"
+minimal="$build/bench/minimal_tray"
+icon="$build/share/quillmoor/iconOn.svg"
+for program in "$app" "$minimal"; do
+    [ -x "$program" ] || { echo "build $program first" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=""
+cleanup() {
+    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids="$pids $!"
+while [ ! -s "$work/display" ]; do sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+icewm >/dev/null 2>&1 &
+pids="$pids $!"
+sleep 2
+
+# Prints: cpu-ticks context-switches rss-kB peak-rss-kB
+sample() {
+    pid=$1
+    ticks=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+    switches=$(awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n }' \
+        "/proc/$pid/status")
+    rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")
+    hwm=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
+    echo "$ticks $switches $rss $hwm"
+}
+
+measure() {
+    name=$1
+    shift
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    pids="$pids $pid"
+    sleep 5 # start-up and the first poll are not idle time
+    set -- $(sample "$pid")
+    ticks0=$1 switches0=$2
+    sleep "$seconds"
+    set -- $(sample "$pid")
+    kill "$pid"
+    hz=$(getconf CLK_TCK)
+    awk -v n="$name" -v t="$(($1 - ticks0))" -v hz="$hz" -v w="$(($2 - switches0))" \
+        -v s="$seconds" -v rss="$3" -v hwm="$4" 'BEGIN {
+        printf "%-12s cpu %6.2f s   wake-ups %5d (%5.1f/s)   rss %6.1f MiB   peak %6.1f MiB\n",
+               n, t / hz, w, w / s, rss / 1024, hwm / 1024 }'
+    echo "$3" >"$work/$name.rss"
+}
+
+echo "idle for ${seconds}s on $DISPLAY:"
+measure minimal "$minimal" "$icon"
+measure Quillmoor "$app"
+awk -v a="$(cat "$work/Quillmoor.rss")" -v m="$(cat "$work/minimal.rss")" \
+    'BEGIN { printf "memory: Quillmoor / minimal = %.2f (target at most 1.20)\n", a / m }'

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Runs every benchmark and prints its figures; nothing here passes or fails.
+# The same figures, measured on a development machine, are in the README.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+build=build/bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+cmake --build "$build" --parallel "$(nproc)"
+
+echo "== status query: trayIconStatus beside a bare exchange"
+"$build/bench/status_query_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+echo "== registration stream reader"
+"$build/bench/text_map_bench"
+"$build/bench/text_map_peak_rss"
+echo "== tray application at rest"
+bench/tray_idle.sh "$build" "${IDLE_SECONDS:-60}"
+echo "== packing the scratch folder beside Info-ZIP"
+bench/zip_bench.sh "$build" 200 3
+echo "== upload beside curl -F"
+bench/upload_bench.sh "$build"
