@@ -1,22 +1,33 @@
-// The library's C interface. Nothing thrown inside may cross it.
+// The library's C interface. Nothing thrown inside may cross it: a failure
+// becomes the result a caller already expects (a record with an "error", an
+// empty identifier); only running out of memory ends the process.
 #include "brevanelib.h"
 #include "registration.h"
 #include "result_block.h"
 #include "status_query.h"
+#include "status_record.h"
 
+#include <exception>
 #include <new>
 #include <string>
 
 namespace {
 
-template <typename Produce> char *exportText(Produce produce) noexcept {
+template <typename Produce, typename Fallback>
+char *exportText(Produce produce, Fallback fallback) noexcept {
     std::string text;
     try {
-        text = produce();
-    } catch (const std::bad_alloc &) {
-        brevanelib::fatalError("runtime: out of memory");
+        try {
+            text = produce();
+        } catch (const std::bad_alloc &) {
+            throw;
+        } catch (const std::exception &error) {
+            text = fallback(error.what());
+        } catch (...) {
+            text = fallback("unknown failure");
+        }
     } catch (...) {
-        brevanelib::fatalError("runtime: unexpected failure inside the status library");
+        brevanelib::fatalError("runtime: out of memory");
     }
     return brevanelib::copyToResultBlock(text);
 }
@@ -24,14 +35,21 @@ template <typename Produce> char *exportText(Produce produce) noexcept {
 } // namespace
 
 extern "C" char *trayIconStatus(void) {
-    return exportText([] {
-        auto record = brevanelib::trayIconStatusInner();
-        // Encoding a record of texts and booleans cannot fail; should it ever,
-        // the caller gets the empty text.
-        return record.encoderError.empty() ? record.json : std::string();
-    });
+    return exportText(
+        [] {
+            auto record = brevanelib::trayIconStatusInner();
+            // Encoding a record of texts and booleans cannot fail; should it
+            // ever, the caller gets the empty text.
+            return record.encoderError.empty() ? record.json : std::string();
+        },
+        [](const char *what) {
+            brevanelib::TrayStatusResponse record;
+            record.Error = std::string("status query failed: ") + what;
+            return brevanelib::encodeStatusRecord(record);
+        });
 }
 
 extern "C" char *clientID(void) {
-    return exportText([] { return brevanelib::clientIdInner(); });
+    return exportText([] { return brevanelib::clientIdInner(); },
+                      [](const char *) { return std::string(); });
 }

@@ -1,31 +1,16 @@
 #include "registration.h"
 
 #include "text_map_reader.h"
+#include "unique_fd.h"
 
 #include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace brevanelib {
 
 namespace {
-
-// Closes the descriptor when the reading of one file is over, also when
-// the reader throws.
-class OpenFile {
-public:
-    explicit OpenFile(int fd) : fd_(fd) {}
-    ~OpenFile() { ::close(fd_); }
-    OpenFile(const OpenFile &) = delete;
-    OpenFile &operator=(const OpenFile &) = delete;
-
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The complete entries of the registration file at `path`, or nothing when
 // it does not exist or does not open. The reader's verdict is disregarded:
@@ -35,12 +20,12 @@ std::optional<TextMap> readRegistrationFile(const std::string &path) {
     if (::stat(path.c_str(), &status) != 0) {
         return std::nullopt;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // Closed when this file is read, also when the reader throws.
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
         return std::nullopt;
     }
-    OpenFile file(fd);
-    FileDescriptorSource source(file.fd());
+    FileDescriptorSource source(file.get());
     TextMap entries;
     static_cast<void>(readTextMap(source, entries));
     return entries;
