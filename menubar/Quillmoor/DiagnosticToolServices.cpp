@@ -5,7 +5,7 @@
 #include "DiagnosticUpload.h"
 
 #include <QDesktopServices>
-#include <QStandardPaths>
+#include <QFile>
 
 DiagnosticToolWindowController::Services DiagnosticToolWindowController::Services::system() {
     return {
@@ -17,7 +17,10 @@ DiagnosticToolWindowController::Services DiagnosticToolWindowController::Service
             DiagnosticUpload(uploadUrl.toLocalFile().toStdString(), isRemoteDiagnostic,
                              reportID.toStdString());
         },
-        [] { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); },
+        [] {
+            return QFile::decodeName(
+                QByteArray::fromStdString(userDownloadsFolder().value_or(std::string())));
+        },
         [](const QUrl &folder) { QDesktopServices::openUrl(folder); },
     };
 }

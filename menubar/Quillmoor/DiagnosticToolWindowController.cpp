@@ -1,5 +1,6 @@
 #include "DiagnosticToolWindowController.h"
 
+#include "Actions.h"
 #include "Application.h"
 #include "Bundle.h"
 #include "GraphemeText.h"
@@ -28,6 +29,7 @@ QWidget *DiagnosticToolWindowController::window() {
     if (!window_) {
         window_.reset(platform::loadInterfaceFile(windowNibName_, this));
         if (window_) {
+            platform::setWindowController(window_.get(), this);
             windowDidLoad();
         }
     }
@@ -130,7 +132,7 @@ void DiagnosticToolWindowController::controlTextDidChange(QObject *control) {
         setCountLabel(count);
     } else {
         if (count > maxReasonTextLength) {
-            field->setStringValue(firstGraphemes(text, maxReasonTextLength));
+            field->truncate(static_cast<int>(firstGraphemes(text, maxReasonTextLength).size()));
         }
         setCountLabel(maxReasonTextLength);
     }

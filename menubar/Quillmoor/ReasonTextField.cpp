@@ -37,6 +37,17 @@ void ReasonTextField::setStringValue(const QString &text) {
     settingText_ = false;
 }
 
+void ReasonTextField::truncate(int length) {
+    QTextCursor cursor(document());
+    settingText_ = true;
+    cursor.joinPreviousEditBlock();
+    cursor.setPosition(length);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+    settingText_ = false;
+}
+
 void ReasonTextField::insertNewlineIgnoringFieldEditor(QObject *) {
     insertPlainText(QStringLiteral("\n"));
 }

@@ -34,6 +34,10 @@ public:
     QString stringValue() const { return toPlainText(); }
     // Replaces the text as the program does: the delegate hears nothing.
     void setStringValue(const QString &text);
+    // Keeps the first `length` code units of the text. The cut joins the
+    // user's edit that caused it, so one undo takes back both; the delegate
+    // hears nothing.
+    void truncate(int length);
 
     // A line break at the cursor, without ending the editing.
     Q_INVOKABLE void insertNewlineIgnoringFieldEditor(QObject *sender);

@@ -64,10 +64,6 @@ void setApplicationDelegate(QObject *delegate) {
     delegateSlot() = delegate;
 }
 
-QObject *applicationDelegate() {
-    return delegateSlot();
-}
-
 void setWindowController(QWidget *window, QObject *controller) {
     window->setProperty(kWindowControllerProperty, QVariant::fromValue(controller));
 }

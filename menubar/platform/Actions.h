@@ -18,7 +18,6 @@ bool sendAction(const QByteArray &selector, QObject *target, QObject *sender);
 
 // The object that handles the application's actions after the windows.
 void setApplicationDelegate(QObject *delegate);
-QObject *applicationDelegate();
 
 // Makes `controller` the responder after the widgets of `window`.
 void setWindowController(QWidget *window, QObject *controller);

@@ -9,6 +9,7 @@
 #include <QMetaMethod>
 #include <QWidget>
 
+#include <csignal>
 #include <memory>
 
 namespace platform {
@@ -48,6 +49,10 @@ int ApplicationMain(int argc, char **argv) {
             "  xvfb-run -a sh -c 'icewm & sleep 1; exec Quillmoor'");
         return 1;
     }
+
+    // Log lines go to standard output; a reader that has gone away must not
+    // end the application.
+    std::signal(SIGPIPE, SIG_IGN);
 
     QApplication application(argc, argv);
     // The tray item outlives every window; closing one must not end the application.

@@ -7,15 +7,12 @@ RunLoop &RunLoop::main() {
     return loop;
 }
 
-void RunLoop::enterTrackingMode() {
-    ++trackingDepth_;
+void RunLoop::enterTrackingMode(const void *menu) {
+    tracked_.insert(menu);
 }
 
-void RunLoop::leaveTrackingMode() {
-    if (trackingDepth_ == 0) {
-        return;
-    }
-    if (--trackingDepth_ == 0) {
+void RunLoop::leaveTrackingMode(const void *menu) {
+    if (tracked_.remove(menu) && tracked_.isEmpty()) {
         emit defaultModeResumed();
     }
 }

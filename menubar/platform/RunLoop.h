@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 
 namespace platform {
 
@@ -11,18 +12,19 @@ class RunLoop : public QObject {
 public:
     static RunLoop &main();
 
-    bool isServingDefaultMode() const { return trackingDepth_ == 0; }
+    bool isServingDefaultMode() const { return tracked_.isEmpty(); }
 
-    // Menus call these when they open and close; they nest.
-    void enterTrackingMode();
-    void leaveTrackingMode();
+    // A menu is on screen, or has gone. Each menu counts once however often
+    // it says so; the default mode returns when the last one has gone.
+    void enterTrackingMode(const void *menu);
+    void leaveTrackingMode(const void *menu);
 
 signals:
     // The loop serves its default mode again.
     void defaultModeResumed();
 
 private:
-    int trackingDepth_ = 0;
+    QSet<const void *> tracked_;
 };
 
 } // namespace platform

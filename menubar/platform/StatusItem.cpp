@@ -4,6 +4,7 @@
 #include "StandardOutput.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QMenu>
 
 namespace platform {
@@ -35,25 +36,34 @@ StatusItem::StatusItem() {
 }
 
 StatusItem::~StatusItem() {
-    if (menu_ && menu_->isVisible()) {
-        menu_->hide();
-    }
+    setMenu(nullptr);
 }
 
 void StatusItem::setMenu(QMenu *menu) {
-    for (const auto &connection : menuConnections_) {
-        disconnect(connection);
+    if (menu_) {
+        menu_->removeEventFilter(this);
+        RunLoop::main().leaveTrackingMode(menu_.data());
     }
-    menuConnections_.clear();
     menu_ = menu;
     icon_.setContextMenu(menu);
     if (menu != nullptr) {
-        RunLoop &loop = RunLoop::main();
-        menuConnections_ = {
-            connect(menu, &QMenu::aboutToShow, &loop, &RunLoop::enterTrackingMode),
-            connect(menu, &QMenu::aboutToHide, &loop, &RunLoop::leaveTrackingMode),
-        };
+        menu->installEventFilter(this);
     }
+}
+
+bool StatusItem::eventFilter(QObject *watched, QEvent *event) {
+    // The menu's own show and hide events, rather than aboutToShow and
+    // aboutToHide: a tray that draws the menu itself (over D-Bus) may announce
+    // a menu several times, or never say that it closed, while this process's
+    // loop goes on serving its default mode all along.
+    if (watched == menu_) {
+        if (event->type() == QEvent::Show) {
+            RunLoop::main().enterTrackingMode(watched);
+        } else if (event->type() == QEvent::Hide) {
+            RunLoop::main().leaveTrackingMode(watched);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void StatusItem::openMenu() {

@@ -38,10 +38,13 @@ public:
 
     StatusBarButton *button() { return &button_; }
 
-    // The menu opens on a click on the button; while it is open the main run
-    // loop is out of its default mode.
+    // The menu opens on a click on the button; while it is on screen the
+    // main run loop is out of its default mode.
     void setMenu(QMenu *menu);
     QMenu *menu() const { return menu_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void openMenu();
@@ -49,7 +52,6 @@ private:
     QSystemTrayIcon icon_;
     StatusBarButton button_{icon_};
     QPointer<QMenu> menu_;
-    QList<QMetaObject::Connection> menuConnections_;
 };
 
 } // namespace platform

@@ -18,6 +18,7 @@ class RepeatingTimerTest : public testing::Test {
 protected:
     TimerSchedule::TimePoint now = TimerSchedule::TimePoint{} + 500s;
     RunLoop loop;
+    int menu = 0; // stands for a menu on screen
     int ticks = 0;
 
     std::unique_ptr<RepeatingTimer> makeTimer() {
@@ -46,13 +47,13 @@ TEST_F(RepeatingTimerTest, NoTickWhileTrackingAMenuAndOneRightAfterIt) {
     advance(*timer, 5s);
     EXPECT_EQ(ticks, 0);
 
-    loop.enterTrackingMode(); // the menu opens at 5 s ...
+    loop.enterTrackingMode(&menu); // the menu opens at 5 s ...
     for (int i = 0; i < 3; ++i) {
         advance(*timer, 10s); // ... and stays open until 35 s
     }
     EXPECT_EQ(ticks, 0);
 
-    loop.leaveTrackingMode(); // closing posts the due tick at once
+    loop.leaveTrackingMode(&menu); // closing posts the due tick at once
     settle();
     EXPECT_EQ(ticks, 1) << "the missed ticks at 10, 20 and 30 s fire once, not three times";
     EXPECT_EQ(timer->nextFireDate(), TimerSchedule::TimePoint{} + 500s + 40s);
@@ -63,16 +64,21 @@ TEST_F(RepeatingTimerTest, NoTickWhileTrackingAMenuAndOneRightAfterIt) {
     EXPECT_EQ(ticks, 2);
 }
 
-TEST_F(RepeatingTimerTest, NestedTrackingResumesOnlyWhenTheLastMenuCloses) {
+TEST_F(RepeatingTimerTest, DefaultModeReturnsWhenTheLastMenuHasGone) {
     auto timer = makeTimer();
-    loop.enterTrackingMode();
-    loop.enterTrackingMode();
+    int submenu = 0;
+    loop.enterTrackingMode(&menu);
+    loop.enterTrackingMode(&menu); // said twice, counts once
+    loop.enterTrackingMode(&submenu);
     advance(*timer, 12s);
-    loop.leaveTrackingMode();
+    loop.leaveTrackingMode(&submenu);
     settle();
-    EXPECT_EQ(ticks, 0);
-    loop.leaveTrackingMode();
+    EXPECT_EQ(ticks, 0) << "the menu is still open";
+    loop.leaveTrackingMode(&menu);
     settle();
+    EXPECT_EQ(ticks, 1);
+    loop.leaveTrackingMode(&menu); // a stray second close changes nothing
+    advance(*timer, 0s);
     EXPECT_EQ(ticks, 1);
 }
 

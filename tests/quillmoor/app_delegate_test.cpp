@@ -180,6 +180,7 @@ TEST_F(OpeningTheDiagnosticTool, FirstUseMakesOneControllerWithTheSharedModel) {
     EXPECT_FALSE(loadedAtCreation) << "creating the controller does not load the window";
     DiagnosticToolWindowController *controller = delegate->diagnosticToolWindowController();
     ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->windowNibName(), "DiagnosticToolWindow");
     EXPECT_EQ(controller->systemStatus, delegate->systemStatus()) << "the same instance";
     ASSERT_TRUE(controller->isWindowLoaded());
     EXPECT_TRUE(controller->window()->isVisible());

@@ -124,6 +124,20 @@ INSTANTIATE_TEST_SUITE_P(
                               "512 / 512"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(DiagnosticWindowTest, OneUndoTakesBackAPasteThatWasCut) {
+    open(false);
+    chooseOther();
+    auto *field = controller->diagnosticReasonTextField.data();
+    field->setFocus();
+    QTest::keyClicks(field, "ab");
+    QGuiApplication::clipboard()->setText(QString(600, 'x'));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(reasonText(), "ab" + QString(510, 'x'));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(reasonText(), "ab");
+    EXPECT_EQ(countLabel(), "2 / 512");
+}
+
 TEST_F(DiagnosticWindowTest, ReturnInsertsALineBreakThatTravelsInTheReason) {
     open(false);
     chooseOther();
