@@ -35,6 +35,19 @@ bool isStatusError(QNetworkReply::NetworkError code) {
     }
 }
 
+HttpError describeError(const QByteArray &method, const QUrl &url, QNetworkReply::NetworkError code,
+                        const QString &text) {
+    const char *kind = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
+    HttpError error;
+    error.localizedDescription = text.toStdString();
+    error.fullDescription = QStringLiteral("%1 %2 failed: %3 (%4): %5")
+                                .arg(QString::fromLatin1(method), url.toDisplayString(),
+                                     QString::fromLatin1(kind ? kind : "UnknownNetworkError"),
+                                     QString::number(code), text)
+                                .toStdString();
+    return error;
+}
+
 HttpError describeError(const QNetworkReply &reply, const QByteArray &method) {
     const QNetworkReply::NetworkError code = reply.error();
     // The transfer time-out is the only cancellation: shutting down drops
@@ -42,16 +55,29 @@ HttpError describeError(const QNetworkReply &reply, const QByteArray &method) {
     const QString text = code == QNetworkReply::OperationCanceledError
                              ? QStringLiteral("The request timed out.")
                              : reply.errorString();
-    const char *kind = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
-    HttpError error;
-    error.localizedDescription = text.toStdString();
-    error.fullDescription =
-        QStringLiteral("%1 %2 failed: %3 (%4): %5")
-            .arg(QString::fromLatin1(method), reply.request().url().toDisplayString(),
-                 QString::fromLatin1(kind ? kind : "UnknownNetworkError"), QString::number(code),
-                 text)
-            .toStdString();
-    return error;
+    return describeError(method, reply.request().url(), code, text);
+}
+
+constexpr int kMaximumRedirects = 10;
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The request a redirect asks for, as browsers make it: 307 and 308 repeat
+// the method and the body; 303, and 301 or 302 after a POST, fetch the new
+// address with GET.
+HttpRequest redirectedRequest(const HttpRequest &request, int status, const QUrl &target) {
+    HttpRequest next = request;
+    next.url = target;
+    if (status == 303 || ((status == 301 || status == 302) && request.method == "POST")) {
+        next.method = "GET";
+        next.body.clear();
+        std::erase_if(next.headers, [](const auto &field) {
+            return field.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+        });
+    }
+    return next;
 }
 
 } // namespace
@@ -83,22 +109,7 @@ class HttpClient::Worker : public QObject {
 public:
     void begin(const std::shared_ptr<HttpTask> &task, const HttpRequest &request,
                const QSslConfiguration &ssl, const HttpCompletion &completion) {
-        if (manager_ == nullptr) {
-            manager_ = new QNetworkAccessManager(this);
-        }
-        QNetworkRequest qtRequest(request.url);
-        for (const auto &[name, value] : request.headers) {
-            qtRequest.setRawHeader(name, value);
-        }
-        qtRequest.setTransferTimeout(static_cast<int>(request.timeout.count()));
-        // Follow redirects as browsers do, but never from HTTPS to plain HTTP.
-        qtRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                               QNetworkRequest::NoLessSafeRedirectPolicy);
-        qtRequest.setSslConfiguration(ssl);
-
-        QNetworkReply *reply = manager_->sendCustomRequest(qtRequest, request.method, request.body);
-        pending_.emplace(reply, Pending{task, completion, request.method});
-        connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+        send(Pending{task, completion, request, ssl, 0});
     }
 
     // Drops every running request without calling its completion.
@@ -118,8 +129,61 @@ private:
     struct Pending {
         std::shared_ptr<HttpTask> task;
         HttpCompletion completion;
-        QByteArray method;
+        HttpRequest request;
+        QSslConfiguration ssl;
+        int redirects;
     };
+
+    void send(Pending pending) {
+        if (manager_ == nullptr) {
+            manager_ = new QNetworkAccessManager(this);
+        }
+        const HttpRequest &request = pending.request;
+        QNetworkRequest qtRequest(request.url);
+        for (const auto &[name, value] : request.headers) {
+            qtRequest.setRawHeader(name, value);
+        }
+        qtRequest.setTransferTimeout(static_cast<int>(request.timeout.count()));
+        // Redirects are followed in finish(): Qt's own following loses the
+        // body now and then when it sends it again.
+        qtRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                               QNetworkRequest::ManualRedirectPolicy);
+        qtRequest.setSslConfiguration(pending.ssl);
+
+        QNetworkReply *reply = manager_->sendCustomRequest(qtRequest, request.method, request.body);
+        pending_.emplace(reply, std::move(pending));
+        connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    }
+
+    // Follows a redirect, never from HTTPS to plain HTTP. False when the
+    // reply is no redirect to follow; `error` is set when it is one that must
+    // not be followed.
+    bool followRedirect(QNetworkReply &reply, Pending &pending, int status,
+                        std::optional<HttpError> &error) {
+        const QByteArray location = reply.rawHeader("Location");
+        if (!isRedirect(status) || location.isEmpty()) {
+            return false;
+        }
+        const QByteArray &method = pending.request.method;
+        const QUrl target = reply.url().resolved(QUrl::fromEncoded(location));
+        if (pending.redirects >= kMaximumRedirects) {
+            error = describeError(method, reply.url(), QNetworkReply::TooManyRedirectsError,
+                                  QStringLiteral("Too many redirects"));
+            return false;
+        }
+        if (reply.url().scheme() == QLatin1String("https") &&
+            target.scheme() != QLatin1String("https")) {
+            error = describeError(
+                method, reply.url(), QNetworkReply::InsecureRedirectError,
+                QStringLiteral("Insecure redirect to %1").arg(target.toDisplayString()));
+            return false;
+        }
+        Pending next = std::move(pending);
+        next.request = redirectedRequest(next.request, status, target);
+        ++next.redirects;
+        send(std::move(next));
+        return true;
+    }
 
     void finish(QNetworkReply *reply) {
         auto found = pending_.find(reply);
@@ -141,7 +205,9 @@ private:
         std::optional<HttpError> error;
         const QNetworkReply::NetworkError code = reply->error();
         if (code != QNetworkReply::NoError && !(response && isStatusError(code))) {
-            error = describeError(*reply, pending.method);
+            error = describeError(*reply, pending.request.method);
+        } else if (response && followRedirect(*reply, pending, response->statusCode, error)) {
+            return;
         }
         std::optional<QByteArray> body;
         if (!error) {

@@ -128,22 +128,56 @@ TEST_F(HttpClientTest, TransportFailuresReachTheCompletionAsErrors) {
     EXPECT_EQ(timedOut.error->localizedDescription, "The request timed out.");
 }
 
-TEST_F(HttpClientTest, RedirectsAreFollowedOnHttpsWithMethodAndBody) {
-    HttpsServer server(certificates_, {ServerRule{"PATCH", "/old", 307, {{"Location", "/new"}}, ""},
-                                       ServerRule{"PATCH", "/new", 200, {}, "moved"}});
+struct RedirectCase {
+    const char *name;
+    int status;
+    const char *method;
+    const char *methodThere; // the method of the request to the new address
+    const char *bodyThere;
+};
+void PrintTo(const RedirectCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class HttpClientRedirects : public HttpClientTest,
+                            public testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(HttpClientRedirects, AreFollowedOnHttpsAsBrowsersDo) {
+    const RedirectCase &c = GetParam();
+    HttpsServer server(certificates_, {ServerRule{"", "/old", c.status, {{"Location", "/new"}}, ""},
+                                       ServerRule{"", "/new", 200, {}, "moved"}});
     const Outcome outcome =
         send(HttpRequest{QUrl(QString::fromStdString(server.baseUrl() + "/old")),
-                         "PATCH",
+                         c.method,
                          {{"Content-Type", "application/json"}},
                          "{}"});
     ASSERT_TRUE(outcome.response);
+    EXPECT_FALSE(outcome.error);
     EXPECT_EQ(outcome.response->statusCode, 200);
     EXPECT_EQ(outcome.body, QByteArray("moved"));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].method, "PATCH");
+    EXPECT_EQ(requests[1].method, c.methodThere);
     EXPECT_EQ(requests[1].target, "/new");
-    EXPECT_EQ(requests[1].body, "{}");
+    EXPECT_EQ(requests[1].body, c.bodyThere);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpClientRedirects,
+    testing::Values(RedirectCase{"TemporaryKeepsMethodAndBody", 307, "PATCH", "PATCH", "{}"},
+                    RedirectCase{"PermanentKeepsMethodAndBody", 308, "POST", "POST", "{}"},
+                    RedirectCase{"SeeOtherFetches", 303, "PATCH", "GET", ""},
+                    RedirectCase{"FoundAfterPostFetches", 302, "POST", "GET", ""},
+                    RedirectCase{"MovedKeepsPatch", 301, "PATCH", "PATCH", "{}"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HttpClientTest, ARedirectLoopEndsWithAnError) {
+    HttpsServer server(certificates_, {ServerRule{"", "/", 307, {{"Location", "/again"}}, ""}});
+    const Outcome outcome = send(post(server.baseUrl() + "/", "x"));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_NE(outcome.error->fullDescription.find("TooManyRedirectsError"), std::string::npos)
+        << outcome.error->fullDescription;
+    EXPECT_EQ(server.requests().size(), 11u);
 }
 
 TEST_F(HttpClientTest, AnInsecureRedirectIsNotFollowed) {
