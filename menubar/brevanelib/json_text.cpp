@@ -1,5 +1,7 @@
 #include "json_text.h"
 
+#include "utf8_sequence.h"
+
 namespace brevanelib {
 
 namespace {
@@ -13,48 +15,10 @@ void appendByteEscape(std::string &out, unsigned char byte) {
     out.push_back(kHexDigits[byte & 0x0F]);
 }
 
-bool isContinuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF) {
-    return byte >= low && byte <= high;
-}
-
 } // namespace
 
 std::size_t wellFormedUtf8Length(std::string_view text) {
-    if (text.empty()) {
-        return 0;
-    }
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        return 1;
-    }
-    // The range allowed for the second byte excludes overlong forms,
-    // surrogates (U+D800..U+DFFF) and code points above U+10FFFF.
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || !isContinuation(byte(1), low, high)) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!isContinuation(byte(i))) {
-            return 0;
-        }
-    }
-    return length;
+    return utf8::sequenceLength(text);
 }
 
 void appendJsonString(std::string &out, std::string_view text) {
