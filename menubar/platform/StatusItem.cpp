@@ -42,9 +42,12 @@ StatusItem::~StatusItem() {
 void StatusItem::setMenu(QMenu *menu) {
     if (menu_) {
         menu_->removeEventFilter(this);
-        RunLoop::main().leaveTrackingMode(menu_.data());
+    }
+    if (watchedMenu_ != nullptr) {
+        RunLoop::main().leaveTrackingMode(watchedMenu_);
     }
     menu_ = menu;
+    watchedMenu_ = menu;
     icon_.setContextMenu(menu);
     if (menu != nullptr) {
         menu->installEventFilter(this);
@@ -56,7 +59,7 @@ bool StatusItem::eventFilter(QObject *watched, QEvent *event) {
     // aboutToHide: a tray that draws the menu itself (over D-Bus) may announce
     // a menu several times, or never say that it closed, while this process's
     // loop goes on serving its default mode all along.
-    if (watched == menu_) {
+    if (watched == watchedMenu_) {
         if (event->type() == QEvent::Show) {
             RunLoop::main().enterTrackingMode(watched);
         } else if (event->type() == QEvent::Hide) {

@@ -52,6 +52,10 @@ private:
     QSystemTrayIcon icon_;
     StatusBarButton button_{icon_};
     QPointer<QMenu> menu_;
+    // The menu the filter watches, compared but never used: its show and hide
+    // events also come while it is being destroyed, when it is no QMenu any
+    // more.
+    const QObject *watchedMenu_ = nullptr;
 };
 
 } // namespace platform

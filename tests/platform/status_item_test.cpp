@@ -3,6 +3,7 @@
 
 #include <QMenu>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -25,6 +26,18 @@ TEST(StatusItem, MenuOnScreenHoldsTheMainLoopOutOfItsDefaultMode) {
     // loop keeps serving its default mode.
     emit menu.aboutToShow();
     EXPECT_TRUE(RunLoop::main().isServingDefaultMode());
+}
+
+TEST(StatusItem, AMenuDestroyedWhileOpenReleasesTheLoop) {
+    platform::StatusItem item;
+    auto menu = std::make_unique<QMenu>();
+    menu->addAction("Status: ");
+    item.setMenu(menu.get());
+    menu->popup(QPoint(10, 10));
+    EXPECT_FALSE(RunLoop::main().isServingDefaultMode());
+    menu.reset();
+    EXPECT_TRUE(RunLoop::main().isServingDefaultMode());
+    EXPECT_EQ(item.menu(), nullptr);
 }
 
 TEST(StatusItem, GoingAwayWithItsMenuOpenReleasesTheLoop) {
