@@ -26,14 +26,7 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # A test authority and a certificate for 127.0.0.1 signed by it.
-openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 \
-    -keyout "$work/ca.key" -out "$work/ca.pem" -subj "/CN=Upload Bench Authority" \
-    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign" 2>/dev/null
-openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
-    -keyout "$work/server.key" -out "$work/server.csr" -subj "/CN=127.0.0.1" 2>/dev/null
-printf 'subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n' >"$work/server.ext"
-openssl x509 -req -in "$work/server.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" \
-    -CAcreateserial -days 1 -out "$work/server.pem" -extfile "$work/server.ext" 2>/dev/null
+tests/support/make_test_certificates.sh "$work" "IP:127.0.0.1" >/dev/null 2>&1
 
 printf '{"rules": [{"status": 200, "body_hex": "6f6b"}]}' >"$work/rules.json"
 /usr/bin/python3 tests/support/https_server.py --cert "$work/server.pem" --key "$work/server.key" \

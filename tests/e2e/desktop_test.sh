@@ -78,15 +78,9 @@ wait_for "test -s '$work/port'" || fail "fake daemon did not start"
 
 # --- The reporting service: a test authority in the trust store, its host on
 #     loopback, and an HTTPS server that records what arrives.
+"$(dirname "$0")/../support/make_test_certificates.sh" "$work" "DNS:$reporting_host" \
+    >"$work/openssl.log" 2>&1 || fail "cannot make the test certificates"
 cd "$work"
-openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 \
-    -subj "/CN=Quillmoor test authority" -addext "basicConstraints=critical,CA:TRUE" \
-    -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
-openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr \
-    -subj "/CN=$reporting_host" 2>/dev/null
-printf 'subjectAltName=DNS:%s\nextendedKeyUsage=serverAuth\n' "$reporting_host" >server.ext
-openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem \
-    -days 2 -extfile server.ext 2>/dev/null
 mkdir trust
 cp ca.pem trust/quillmoor-test-authority.pem
 cp ca.pem trust/ca-certificates.crt

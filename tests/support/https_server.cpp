@@ -92,40 +92,9 @@ QJsonArray headerArray(const HeaderList &headers) {
 TestCertificates TestCertificates::make(const std::filesystem::path &folder) {
     requireProgram(openssl, "openssl");
     std::filesystem::create_directories(folder);
-    const auto path = [&](const char *name) { return (folder / name).string(); };
-    const std::filesystem::path log = folder / "openssl.log";
-    writeWhole(folder / "server.ext", "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
-                                      "basicConstraints=critical,CA:FALSE\n"
-                                      "keyUsage=critical,digitalSignature\n"
-                                      "extendedKeyUsage=serverAuth\n");
-    run({openssl,
-         "req",
-         "-x509",
-         "-newkey",
-         "ec",
-         "-pkeyopt",
-         "ec_paramgen_curve:prime256v1",
-         "-nodes",
-         "-keyout",
-         path("ca.key"),
-         "-out",
-         path("ca.pem"),
-         "-days",
-         "2",
-         "-subj",
-         "/CN=Quillmoor Test Authority",
-         "-addext",
-         "basicConstraints=critical,CA:TRUE",
-         "-addext",
-         "keyUsage=critical,keyCertSign,cRLSign"},
-        log);
-    run({openssl, "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-         "-keyout", path("server.key"), "-out", path("server.csr"), "-subj", "/CN=127.0.0.1"},
-        log);
-    run({openssl, "x509", "-req", "-in", path("server.csr"), "-CA", path("ca.pem"), "-CAkey",
-         path("ca.key"), "-CAcreateserial", "-out", path("server.pem"), "-days", "2", "-extfile",
-         path("server.ext")},
-        log);
+    run({"/bin/sh", QUILLMOOR_MAKE_TEST_CERTIFICATES, folder.string(),
+         "IP:127.0.0.1,DNS:localhost"},
+        folder / "openssl.log");
     return TestCertificates{folder / "ca.pem", folder / "server.pem", folder / "server.key"};
 }
 
