@@ -1,17 +1,15 @@
 #include "address_resolver.h"
 
 #include "exchange_limits.h"
+#include "name_lookups.h"
 #include "system_error_text.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <netdb.h>
 #include <system_error>
-#include <thread>
 
 namespace brevanelib {
 
@@ -19,33 +17,26 @@ namespace {
 
 constexpr char kLocalHost[] = "127.0.0.1";
 
-struct AddrinfoDeleter {
-    void operator()(addrinfo *list) const { ::freeaddrinfo(list); }
-};
-using AddrinfoList = std::unique_ptr<addrinfo, AddrinfoDeleter>;
-
-// One lookup, shared by the caller and the helper thread; whichever lets go
-// last frees it, so an abandoned lookup cleans up after itself.
-struct Lookup {
-    std::string host;
-    std::string port;
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    int status = 0;
-    int systemError = 0; // errno of the helper thread, for EAI_SYSTEM
-    AddrinfoList result;
-};
-
-int lookUp(const std::string &host, const std::string &port, int flags, AddrinfoList &result) {
+LookupResult lookUp(const std::string &host, const std::string &port, int flags) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
     hints.ai_flags = flags;
     addrinfo *list = nullptr;
     const int status = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
-    result.reset(status == 0 ? list : nullptr);
-    return status;
+    const int systemError = errno;
+    if (status != 0) {
+        return {status, systemError, nullptr};
+    }
+    return {status, systemError, std::shared_ptr<const addrinfo>(list, ::freeaddrinfo)};
+}
+
+// Every status query of the process shares these, so that a lookup that
+// hangs is waited for again rather than started again.
+NameLookups &systemNameLookups() {
+    static NameLookups lookups(
+        [](const std::string &host, const std::string &port) { return lookUp(host, port, 0); });
+    return lookups;
 }
 
 bool isAllDigits(const std::string &text) {
@@ -78,45 +69,24 @@ std::string describeLookupFailure(int status, int systemError) {
     return lowerInitial(::gai_strerror(status));
 }
 
-struct LookupOutcome {
-    int status = 0;
-    int systemError = 0;
-};
-
-// Runs the lookup on a helper thread and waits for it until `deadline`.
-// Gives nothing when the thread cannot start or the lookup is not done in
-// time; `problem` then says so.
-std::optional<LookupOutcome> lookUpWithDeadline(const std::string &host, const std::string &port,
-                                                std::chrono::steady_clock::time_point deadline,
-                                                AddrinfoList &result, std::string &problem) {
-    auto lookup = std::make_shared<Lookup>();
-    lookup->host = host;
-    lookup->port = port;
+// Waits for the lookup of `host` and `port` until `deadline`, joining the one
+// in flight. Gives nothing when no helper thread can start or the lookup has
+// not ended in time; `problem` then says so.
+std::optional<LookupResult> lookUpWithDeadline(const std::string &host, const std::string &port,
+                                               std::chrono::steady_clock::time_point deadline,
+                                               std::string &problem) {
     try {
-        std::thread([lookup] {
-            AddrinfoList list;
-            const int status = lookUp(lookup->host, lookup->port, 0, list);
-            const int systemError = errno;
-            const std::lock_guard lock(lookup->mutex);
-            lookup->status = status;
-            lookup->systemError = systemError;
-            lookup->result = std::move(list);
-            lookup->done = true;
-            lookup->finished.notify_all();
-        }).detach();
+        if (auto result = systemNameLookups().join(host, port).waitUntil(deadline)) {
+            return result;
+        }
     } catch (const std::system_error &error) {
         problem =
             "cannot start looking up " + quoted(host) + ": " + lowerInitial(error.code().message());
         return std::nullopt;
     }
-    std::unique_lock lock(lookup->mutex);
-    if (!lookup->finished.wait_until(lock, deadline, [&lookup] { return lookup->done; })) {
-        problem =
-            "looking up " + quoted(host) + " took longer than " + describeLimit(kSocketSetupLimit);
-        return std::nullopt;
-    }
-    result = std::move(lookup->result);
-    return LookupOutcome{lookup->status, lookup->systemError};
+    problem =
+        "looking up " + quoted(host) + " took longer than " + describeLimit(kSocketSetupLimit);
+    return std::nullopt;
 }
 
 } // namespace
@@ -131,19 +101,17 @@ std::optional<SocketAddress> resolveDatagramAddress(const std::string &hostText,
         return std::nullopt;
     }
 
-    AddrinfoList list;
-    LookupOutcome outcome{EAI_NONAME, 0};
+    LookupResult outcome{EAI_NONAME, 0, nullptr};
     if (isDecimalPort(port)) {
         // A numeric host needs no lookup and cannot block.
-        outcome.status = lookUp(host, port, AI_NUMERICHOST | AI_NUMERICSERV, list);
-        outcome.systemError = errno;
+        outcome = lookUp(host, port, AI_NUMERICHOST | AI_NUMERICSERV);
     }
     if (outcome.status == EAI_NONAME) {
-        const auto named = lookUpWithDeadline(host, port, deadline, list, problem);
+        auto named = lookUpWithDeadline(host, port, deadline, problem);
         if (!named) {
             return std::nullopt;
         }
-        outcome = *named;
+        outcome = std::move(*named);
     }
     if (outcome.status != 0) {
         problem = "cannot look up " + quoted(host) + " port " + quoted(port) + ": " +
@@ -152,7 +120,8 @@ std::optional<SocketAddress> resolveDatagramAddress(const std::string &hostText,
     }
 
     const addrinfo *chosen = nullptr;
-    for (const addrinfo *entry = list.get(); entry != nullptr; entry = entry->ai_next) {
+    for (const addrinfo *entry = outcome.addresses.get(); entry != nullptr;
+         entry = entry->ai_next) {
         if (entry->ai_family == AF_INET) {
             chosen = entry;
             break;

@@ -16,8 +16,9 @@ struct SocketAddress {
 
 // The UDP address of `host` and `port` (a number up to 65535 or a service
 // name); an empty host is the local system. A numeric host is converted at
-// once; a name is looked up on a helper thread, which is left to finish on
-// its own when the lookup is still running at `deadline`. When a name has
+// once; a name is looked up on a helper thread. A lookup still running at
+// `deadline` is left to finish on its own, and a call for the same host and
+// port meanwhile waits for it instead of starting another. When a name has
 // both, an IPv4 address is preferred. On failure gives nothing and sets
 // `problem`.
 std::optional<SocketAddress> resolveDatagramAddress(const std::string &host,

@@ -1,5 +1,6 @@
 #include "dns_message.h"
 
+#include "dns_sections.h"
 #include "system_error_text.h"
 #include "txt_presentation.h"
 
@@ -100,8 +101,16 @@ ParsedReply parseReply(std::span<const std::uint8_t> datagram, std::uint16_t que
         reply.problem = std::string("does not parse: ") + ldns_get_errorstr_by_id(status);
         return reply;
     }
-    // ldns takes every TSIG record out of the additional section.
-    if (ldns_pkt_tsig(packet.get()) != nullptr) {
+    // ldns reads a record's data field by field, so it may end a record
+    // elsewhere than its data length says; the walk goes by the length.
+    const RecordWalk walk = walkRecords(datagram);
+    if (!walk.complete) {
+        reply.problem = "does not parse: its records run past its end";
+        return reply;
+    }
+    // A signature stands as the last additional record. Read from the wire:
+    // ldns moves a TSIG record out of the additional section wherever it is.
+    if (walk.lastAdditionalType == LDNS_RR_TYPE_TSIG) {
         reply.problem = "carries a transaction signature, but no key is set up to check it";
         return reply;
     }

@@ -1,11 +1,9 @@
 #include "info_file.h"
 
+#include "daemon_file.h"
 #include "line_reader.h"
-#include "unique_fd.h"
 
 #include <array>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace brevanelib {
 
@@ -46,11 +44,7 @@ void readConfigurationLines(int fd, Configuration &configuration) {
 Configuration readConfigurationFromFile(const PathPair &paths) {
     Configuration configuration;
     for (const auto &path : paths) {
-        struct stat status {};
-        if (::stat(path.c_str(), &status) != 0) {
-            continue;
-        }
-        const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        const UniqueFd file = openDaemonFile(path);
         if (!file) {
             continue;
         }

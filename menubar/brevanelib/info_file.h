@@ -19,7 +19,7 @@ struct Configuration {
 
 // Reads the info files at `paths` in order into one record: a key in a later
 // line, or in the second file, replaces the earlier value. A file that cannot
-// be read is skipped without a word.
+// be read, or that is no regular file, is skipped without a word.
 Configuration readConfigurationFromFile(const PathPair &paths);
 
 // Sets the field whose key begins `line`, if any.

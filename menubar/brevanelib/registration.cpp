@@ -1,27 +1,20 @@
 #include "registration.h"
 
+#include "daemon_file.h"
 #include "text_map_reader.h"
-#include "unique_fd.h"
 
 #include <optional>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace brevanelib {
 
 namespace {
 
 // The complete entries of the registration file at `path`, or nothing when
-// it does not exist or does not open. The reader's verdict is disregarded:
-// entries completed before a failure count.
+// it does not exist, is no regular file or folder, or does not open. The
+// reader's verdict is disregarded: entries completed before a failure count.
 std::optional<TextMap> readRegistrationFile(const std::string &path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return std::nullopt;
-    }
     // Closed when this file is read, also when the reader throws.
-    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd file = openDaemonFile(path);
     if (!file) {
         return std::nullopt;
     }

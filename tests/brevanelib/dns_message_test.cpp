@@ -79,19 +79,31 @@ TEST(ReplyParsing, JudgesEachDatagram) {
         std::size_t txtRecords;
     };
     const auto reply = [](std::uint16_t id, std::vector<std::string> answers,
-                          std::vector<std::string> additionals = {}) {
+                          std::vector<std::string> additionals = {},
+                          std::vector<std::string> authorities = {}) {
         DnsReply r;
         r.id = id;
         r.question = testsupport::statusQuestion();
         r.answers = std::move(answers);
+        r.authorities = std::move(authorities);
         r.additionals = std::move(additionals);
         return r.wire();
     };
+    using testsupport::aRecord;
+    using testsupport::ownedBy;
     const std::string txt = testsupport::txtRecord({"Version=1"});
-    const std::string signedTail = reply(7, {txt}, {testsupport::tsigRecord(7)});
+    const std::string tsig = testsupport::tsigRecord(7);
+    const std::string signedProblem =
+        "carries a transaction signature, but no key is set up to check it";
+    // Owner names that point back at the question's name, whole or in part.
+    const std::string toQuestion("\xC0\x0C", 2);
+    const std::string subOfQuestion("\x03sub\xC0\x0C", 6);
+    // ldns reads a signature's data by its fields, past a data length 2 bytes
+    // short of them; by that length the records after it run past the end.
+    std::string shortTsig = tsig;
+    shortTsig[14] = static_cast<char>(shortTsig[14] - 2);
     const std::vector<Case> cases{
-        {"accepted", reply(7, {txt, testsupport::aRecord(), txt}), ReplyVerdict::Accepted, "", 3,
-         2},
+        {"accepted", reply(7, {txt, aRecord(), txt}), ReplyVerdict::Accepted, "", 3, 2},
         {"empty answer section", reply(7, {}), ReplyVerdict::Accepted, "", 0, 0},
         {"other identifier", reply(8, {txt}), ReplyVerdict::OtherIdentifier, "", 0, 0},
         {"trailing bytes after the last record", reply(7, {txt}) + "garbage",
@@ -100,17 +112,39 @@ TEST(ReplyParsing, JudgesEachDatagram) {
          "is shorter than a DNS header (11 bytes)", 0, 0},
         {"records cut short", reply(7, {txt}).substr(0, 40), ReplyVerdict::Failed,
          "does not parse: answer section incomplete", 0, 0},
-        {"transaction signature", signedTail, ReplyVerdict::Failed,
-         "carries a transaction signature, but no key is set up to check it", 0, 0},
-        // A signature must come last; one before another record is no better.
-        {"transaction signature not last",
-         reply(7, {txt}, {testsupport::tsigRecord(7), testsupport::aRecord()}),
-         ReplyVerdict::Failed, "carries a transaction signature, but no key is set up to check it",
-         0, 0},
+
+        // A signature counts only as the last additional record.
+        {"signature as the last additional record", reply(7, {txt}, {tsig}), ReplyVerdict::Failed,
+         signedProblem, 0, 0},
+        {"signature alone", reply(7, {}, {tsig}), ReplyVerdict::Failed, signedProblem, 0, 0},
+        {"signature after an address record", reply(7, {txt}, {aRecord(), tsig}),
+         ReplyVerdict::Failed, signedProblem, 0, 0},
+        {"signature before an address record", reply(7, {txt}, {tsig, aRecord()}),
+         ReplyVerdict::Accepted, "", 1, 1},
+        {"signature in the answer section", reply(7, {tsig, txt}), ReplyVerdict::Accepted, "", 2,
+         1},
+        {"signature in the authority section", reply(7, {txt}, {aRecord()}, {tsig}),
+         ReplyVerdict::Accepted, "", 1, 1},
+        {"address record in the authority section, signature last",
+         reply(7, {txt}, {tsig}, {aRecord()}), ReplyVerdict::Failed, signedProblem, 0, 0},
+        {"compressed owners before a last signature",
+         reply(7, {ownedBy(toQuestion, txt), ownedBy(subOfQuestion, aRecord())},
+               {ownedBy(subOfQuestion, aRecord()), ownedBy(toQuestion, tsig)},
+               {ownedBy(toQuestion, aRecord())}),
+         ReplyVerdict::Failed, signedProblem, 0, 0},
+        {"compressed owners, signature not last",
+         reply(7, {ownedBy(toQuestion, txt), ownedBy(subOfQuestion, aRecord())},
+               {ownedBy(toQuestion, tsig), ownedBy(subOfQuestion, aRecord())},
+               {ownedBy(toQuestion, aRecord())}),
+         ReplyVerdict::Accepted, "", 2, 1},
+        {"signature whose data length is short of its fields",
+         reply(7, {txt}, {shortTsig, aRecord()}), ReplyVerdict::Failed,
+         "does not parse: its records run past its end", 0, 0},
         // The signature is judged before the identifier.
         {"signed reply with another identifier", reply(9, {txt}, {testsupport::tsigRecord(9)}),
-         ReplyVerdict::Failed, "carries a transaction signature, but no key is set up to check it",
-         0, 0},
+         ReplyVerdict::Failed, signedProblem, 0, 0},
+        {"other identifier, signature not last", reply(9, {txt}, {tsig, aRecord()}),
+         ReplyVerdict::OtherIdentifier, "", 0, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

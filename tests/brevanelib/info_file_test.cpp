@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,6 +119,32 @@ TEST(InfoFile, FolderOrUnreadableFileIsSkipped) {
     std::filesystem::remove(files.paths[1]);
     // A symbolic link is followed.
     EXPECT_EQ(brevanelib::readConfigurationFromFile(files.paths).Version, "1");
+}
+
+// A named pipe would hold the caller in its open or read, a device may never
+// end: only a regular file (or a folder, whose reading fails at once) is read.
+TEST(InfoFile, WhatIsNoRegularFileIsSkippedLikeAMissingFile) {
+    struct Case {
+        const char *name;
+        std::function<void(const std::filesystem::path &)> place;
+    };
+    const std::vector<Case> cases{
+        {"named pipe", testsupport::makeNamedPipe},
+        {"link to an endless device",
+         [](const std::filesystem::path &path) {
+             std::filesystem::create_directories(path.parent_path());
+             std::filesystem::create_symlink("/dev/urandom", path);
+         }},
+        {"socket", testsupport::makeSocketFile},
+    };
+    for (const auto &c : cases) {
+        InfoFiles files;
+        c.place(files.paths[0]);
+        writeFile(files.paths[1], "Version=2\n");
+        EXPECT_EQ(fields(brevanelib::readConfigurationFromFile(files.paths)),
+                  (std::vector<std::string>{"", "2", "", "", "", ""}))
+            << c.name;
+    }
 }
 
 // A line with its line end may take at most the whole line buffer.

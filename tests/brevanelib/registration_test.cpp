@@ -27,8 +27,17 @@ const std::string kXyz = registration({{"agentid", "xyz"}});
 
 // What stands at one registration path.
 struct Entry {
-    enum Kind { Missing, File, Link, DanglingLink, Folder } kind = Missing;
-    std::string bytes;
+    enum Kind {
+        Missing,
+        File,
+        Link,
+        DanglingLink,
+        Folder,
+        NamedPipe,
+        Socket,
+        LinkTo
+    } kind = Missing;
+    std::string bytes; // a File's or Link's content; the target of LinkTo
 };
 
 Entry file(std::string bytes) {
@@ -59,6 +68,16 @@ protected:
             break;
         case Entry::Folder:
             fs::create_directories(path);
+            break;
+        case Entry::NamedPipe:
+            testsupport::makeNamedPipe(path);
+            break;
+        case Entry::Socket:
+            testsupport::makeSocketFile(path);
+            break;
+        case Entry::LinkTo:
+            fs::create_directories(fs::path(path).parent_path());
+            fs::create_symlink(entry.bytes, path);
             break;
         }
     }
@@ -109,6 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SecondThroughLink", file(kAbc), {Entry::Link, kXyz}, "xyz"},
         Case{"SecondIsAFolder", file(kAbc), {Entry::Folder, ""}, ""},
         Case{"FirstIsAFolder", {Entry::Folder, ""}, file(kXyz), "xyz"},
+        // Anything but a regular file or a folder is skipped like a missing
+        // file: a named pipe would block, a device may never end.
+        Case{"SecondIsANamedPipe", file(kAbc), {Entry::NamedPipe, ""}, "abc"},
+        Case{"FirstIsANamedPipe", {Entry::NamedPipe, ""}, file(kXyz), "xyz"},
+        Case{"SecondLinksToAnEndlessDevice", file(kAbc), {Entry::LinkTo, "/dev/urandom"}, "abc"},
+        Case{"SecondLinksToTheNullDevice", file(kAbc), {Entry::LinkTo, "/dev/null"}, "abc"},
+        Case{"SecondIsASocket", file(kAbc), {Entry::Socket, ""}, "abc"},
         Case{"WorkedExample",
              {},
              file(hex("0E FF 81 04 01 02 FF 82 00 01 0C 01 0C 00 00 10 FF 82 00 01 07 61 67 65 6E "

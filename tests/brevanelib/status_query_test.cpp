@@ -199,6 +199,15 @@ TEST_F(StatusQueryTest, RecordFromTheDaemonsReply) {
          failureRecord(
              "reply from {addr} carries a transaction signature, but no key is set up to check "
              "it")},
+        {"a signature that is not the last additional record is no signature of the reply",
+         [](std::string_view query) {
+             auto reply = DnsReply::to(query);
+             reply.answers = {txtRecord({"Version=1"})};
+             reply.additionals = {testsupport::tsigRecord(reply.id), testsupport::aRecord()};
+             return std::vector<std::string>{reply.wire()};
+         },
+         R"({"error":"","version":"1","hostname":"","api_sync":"","isRunning":false,)"
+         R"("isEncrypted":false,"allowRemoteDiagnostics":false,"allowSharingDiagnostics":false})"},
     };
     for (const auto &c : cases) {
         FakeDnsDaemon daemon(c.respond);

@@ -31,15 +31,20 @@ expect_output() {
     echo "ok: $3"
 }
 
+# For a query that fails: the identifier must be $1 and the record must match
+# the pattern $2.
+expect_failure() {
+    "$program" >"$work/out" || fail "status program exited with $?"
+    [ "$(head -n 1 "$work/out")" = "$1" ] || fail "$3: identifier $(head -n 1 "$work/out")"
+    tail -n 1 "$work/out" | grep -q "$2" || fail "$3: record $(tail -n 1 "$work/out")"
+    echo "ok: $3"
+}
+
 mkdir -p "$agent" "$brevane"
 
 # 1. No files, nothing listening: an empty identifier and a failure record.
-"$program" >"$work/out" || fail "status program exited with $?"
-[ "$(head -n 1 "$work/out")" = "" ] ||
-    fail "identifier without registration file: $(head -n 1 "$work/out")"
-tail -n 1 "$work/out" | grep -q '^{"error":"[^"]*127\.0\.0\.1:53[^"]*","version":"","hostname":"","api_sync":"","isRunning":false' ||
-    fail "failure record: $(tail -n 1 "$work/out")"
-echo "ok: no files and no daemon"
+expect_failure "" '^{"error":"[^"]*127\.0\.0\.1:53[^"]*","version":"","hostname":"","api_sync":"","isRunning":false' \
+    "no files and no daemon"
 
 # 2. Registration file (the worked example: agentid = abc) in the second folder,
 #    info file values in the first, daemon answering on 127.0.0.1:53.
@@ -61,7 +66,15 @@ expect_output "abc" \
 # 3. The daemon's address from the second info file, where nothing listens:
 #    the failure record carries the first file's values.
 printf 'Address=127.0.0.1:5399\n' >"$brevane/daemon.info"
-"$program" >"$work/out" || fail "status program exited with $?"
-tail -n 1 "$work/out" | grep -q '^{"error":"[^"]*127\.0\.0\.1:5399[^"]*","version":"1.0-info","hostname":"info-host","api_sync":"2024-01-01T00:00:00+0000","isRunning":false,"isEncrypted":false,"allowRemoteDiagnostics":false,"allowSharingDiagnostics":false}$' ||
-    fail "failure record with info values: $(tail -n 1 "$work/out")"
-echo "ok: address from the second info file"
+expect_failure "abc" '^{"error":"[^"]*127\.0\.0\.1:5399[^"]*","version":"1.0-info","hostname":"info-host","api_sync":"2024-01-01T00:00:00+0000","isRunning":false,"isEncrypted":false,"allowRemoteDiagnostics":false,"allowSharingDiagnostics":false}$' \
+    "address from the second info file"
+
+# 4. What stands at a fixed path may be no regular file: a link to an endless
+#    device and a named pipe without a writer are skipped like missing files,
+#    so the first folder's identifier stands and the program still returns.
+mv "$brevane/daemon.reg" "$agent/daemon.reg"
+mkfifo "$brevane/daemon.reg"
+rm "$agent/daemon.info"
+ln -s /dev/urandom "$agent/daemon.info"
+expect_failure "abc" '^{"error":"[^"]*127\.0\.0\.1:5399[^"]*","version":"","hostname":"","api_sync":"",' \
+    "named pipe and endless device skipped"

@@ -52,14 +52,13 @@ std::string DnsReply::wire() const {
     put16(out, flags);
     put16(out, question.empty() ? 0 : 1);
     put16(out, static_cast<std::uint16_t>(answers.size()));
-    put16(out, 0);
+    put16(out, static_cast<std::uint16_t>(authorities.size()));
     put16(out, static_cast<std::uint16_t>(additionals.size()));
     out.append(question);
-    for (const auto &answer : answers) {
-        out.append(answer);
-    }
-    for (const auto &additional : additionals) {
-        out.append(additional);
+    for (const auto *section : {&answers, &authorities, &additionals}) {
+        for (const auto &record : *section) {
+            out.append(record);
+        }
     }
     return out;
 }
@@ -91,6 +90,17 @@ std::string tsigRecord(std::uint16_t originalId) {
     put16(rdata, 0); // error
     put16(rdata, 0); // other length
     return record(std::string("\x03key\x00", 5), 250, 255, 0, rdata);
+}
+
+std::string ownedBy(std::string_view owner, std::string_view record) {
+    std::size_t nameEnd = 0; // the owner is uncompressed labels up to the root
+    while (nameEnd < record.size() && record[nameEnd] != '\0') {
+        nameEnd += 1 + static_cast<std::uint8_t>(record[nameEnd]);
+    }
+    if (nameEnd >= record.size()) {
+        throw std::invalid_argument("the record has no owner name");
+    }
+    return std::string(owner) + std::string(record.substr(nameEnd + 1));
 }
 
 std::string statusQuestion() {

@@ -20,6 +20,7 @@ struct DnsReply {
     std::uint16_t flags = kReplyFlags; // the response code is the low four bits
     std::string question;              // the question section in wire form, or empty
     std::vector<std::string> answers;  // resource records in wire form
+    std::vector<std::string> authorities;
     std::vector<std::string> additionals;
 
     // A reply to `query` with its identifier and its question section copied.
@@ -36,6 +37,10 @@ std::string aRecord();
 
 // A TSIG record (owner "key.", algorithm hmac-sha256) with a 32-byte MAC.
 std::string tsigRecord(std::uint16_t originalId);
+
+// `record` (as built above) with its owner name replaced by `owner`, a name in
+// wire form that may end in a compression pointer such as "\xC0\x0C".
+std::string ownedBy(std::string_view owner, std::string_view record);
 
 // The question "status.trayicon." TXT IN in wire form.
 std::string statusQuestion();

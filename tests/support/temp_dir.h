@@ -28,4 +28,10 @@ void writeFile(const std::filesystem::path &path, std::string_view bytes);
 // The whole content of `path`; throws when it cannot be read.
 std::string readFile(const std::filesystem::path &path);
 
+// A named pipe at `path` (creating parent folders), with no writer.
+void makeNamedPipe(const std::filesystem::path &path);
+
+// A Unix socket's file at `path` (creating parent folders); nothing listens.
+void makeSocketFile(const std::filesystem::path &path);
+
 } // namespace testsupport
