@@ -2,6 +2,7 @@
 
 #include "ArchiveMove.h"
 #include "ChildProcess.h"
+#include "DateLocale.h"
 #include "DiagnosticInfoJson.h"
 #include "ErrorText.h"
 #include "FolderArchive.h"
@@ -103,8 +104,9 @@ std::string temporaryFolderBase() {
 QString getCurrentTimestamp() {
     const UDate now = icu::Calendar::getNow();
     UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(icu::UnicodeString(u"yyyy-MM-dd HH-mm-ss zzz"),
-                                 icu::Locale::getDefault(), status);
+    // ICU's default locale follows the messages locale; dates have their own.
+    const icu::Locale locale(dateLocaleId(std::getenv).c_str());
+    icu::SimpleDateFormat format(icu::UnicodeString(u"yyyy-MM-dd HH-mm-ss zzz"), locale, status);
     if (U_FAILURE(status)) {
         return {};
     }
