@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -99,6 +104,102 @@ TEST(ConsoleUserProgram, GnuStatNamesTheConsoleOwner) {
     const DiagnosticRunEnvironment fixed;
     EXPECT_EQ(getUsername(fixed.consoleUserProgram, fixed.consoleUserArguments),
               QString::fromStdString(expected.output).trimmed());
+}
+
+// What the application hands its children unless the spawn resets it:
+// SIGPIPE ignored (as the application does), SIGHUP ignored (as under nohup),
+// and SIGUSR1 blocked in the calling thread.
+class ChangedSignalState : public testing::Test {
+protected:
+    void SetUp() override {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &savedPipe_);
+        ::sigaction(SIGHUP, &ignore, &savedHangup_);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGUSR1);
+        ::pthread_sigmask(SIG_BLOCK, &blocked, &savedMask_);
+    }
+    void TearDown() override {
+        ::pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
+        ::sigaction(SIGHUP, &savedHangup_, nullptr);
+        ::sigaction(SIGPIPE, &savedPipe_, nullptr);
+    }
+
+private:
+    struct sigaction savedPipe_ {};
+    struct sigaction savedHangup_ {};
+    sigset_t savedMask_;
+};
+
+// The signals a program can use, as bits of a /proc status mask. The C library
+// keeps those from 32 up to SIGRTMIN for itself, and its spawn leaves them
+// ignored whatever is asked.
+unsigned long long usableSignalBits() {
+    unsigned long long bits = 0;
+    for (int signal = 1; signal <= SIGRTMAX && signal <= 64; ++signal) {
+        if (signal < 32 || signal >= SIGRTMIN) {
+            bits |= 1ULL << (signal - 1);
+        }
+    }
+    return bits;
+}
+
+struct SignalProbe {
+    const char *name;
+    // Runs a child that prints the SigIgn and SigBlk lines of its own status.
+    std::function<std::string(TempDir &)> run;
+};
+
+class ChildSignalState : public ChangedSignalState,
+                         public testing::WithParamInterface<SignalProbe> {};
+
+TEST_P(ChildSignalState, ChildStartsWithDefaultSignalsAndAnEmptyMask) {
+    TempDir dir;
+    std::istringstream lines(GetParam().run(dir));
+    std::map<std::string, unsigned long long> masks;
+    for (std::string line; std::getline(lines, line);) {
+        const auto colon = line.find(':');
+        if (colon != std::string::npos) {
+            masks[line.substr(0, colon)] = std::stoull(line.substr(colon + 1), nullptr, 16);
+        }
+    }
+    ASSERT_EQ(masks.size(), 2u) << "no SigIgn and SigBlk lines";
+    EXPECT_EQ(masks["SigIgn"] & usableSignalBits(), 0u) << std::hex << masks["SigIgn"];
+    EXPECT_EQ(masks["SigBlk"], 0u) << std::hex << masks["SigBlk"];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EntryPoints, ChildSignalState,
+    testing::Values(
+        // The shell clears its own mask, so here only what it ignores tells.
+        SignalProbe{"Script",
+                    [](TempDir &dir) {
+                        const auto log = dir / "signals.log";
+                        writeFile(dir / "script", "grep -E '^Sig(Ign|Blk)' /proc/$$/status > '" +
+                                                      log.string() + "'\n");
+                        executeShellCommand("/bin/sh", {(dir / "script").string()});
+                        return testsupport::readFile(log);
+                    }},
+        SignalProbe{"ConsoleUserProgram",
+                    [](TempDir &) {
+                        return getUsername("/bin/grep",
+                                           {"-E", "^Sig(Ign|Blk)", "/proc/self/status"})
+                            .value_or(QString())
+                            .toStdString();
+                    }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ChangedSignalState, EndlessWriterInTheScriptEndsAtAClosedPipe) {
+    // With SIGPIPE ignored the writer only sees "I/O error" and goes on, and
+    // the run would wait for it forever.
+    TempDir dir;
+    const auto log = dir / "first.log";
+    writeFile(dir / "script", "while :; do echo x; done | head -1 > '" + log.string() +
+                                  "'\necho end >> '" + log.string() + "'\n");
+    executeShellCommand("/bin/sh", {(dir / "script").string()});
+    EXPECT_EQ(testsupport::readFile(log), "x\nend\n");
 }
 
 } // namespace

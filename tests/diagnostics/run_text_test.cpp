@@ -1,4 +1,5 @@
 // The texts a run makes: its timestamp and the diagnostic info record.
+#include "DateLocale.h"
 #include "DiagnosticInfoJson.h"
 #include "DiagnosticReportGenerator.h"
 #include "mount_namespace.h"
@@ -8,43 +9,43 @@
 
 #include <QRegularExpression>
 
-#include <unicode/locid.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 namespace {
 
+// Keeps the zone and locale variables of the test and restores them.
 class RunTimestamp : public testing::Test {
 protected:
     void SetUp() override {
-        const char *tz = std::getenv("TZ");
-        savedZone_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-        savedLocale_ = icu::Locale::getDefault();
+        for (const char *name : kVariables) {
+            const char *value = std::getenv(name);
+            saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+            ::unsetenv(name);
+        }
     }
     void TearDown() override {
-        if (savedZone_) {
-            ::setenv("TZ", savedZone_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
+        for (const auto &[name, value] : saved_) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
         }
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(savedLocale_, status);
     }
 
-    static void useLocale(const char *name) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale(name), status);
-        ASSERT_TRUE(U_SUCCESS(status));
-    }
+    // The user's locale for dates, in the variable the C library reads for it.
+    static void useLocale(const char *name) { ::setenv("LC_TIME", name, 1); }
 
 private:
-    std::optional<std::string> savedZone_;
-    icu::Locale savedLocale_;
+    static constexpr const char *kVariables[] = {"TZ", "LC_ALL", "LC_TIME", "LC_MESSAGES", "LANG"};
+    std::map<std::string, std::optional<std::string>> saved_;
 };
 
 TEST_F(RunTimestamp, FollowsThePatternAndTheZoneTheSystemHasNow) {
-    useLocale("en_US");
+    useLocale("en_US.UTF-8");
     const QRegularExpression form(
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2} (?<zone>.+)$"));
 
@@ -73,7 +74,7 @@ TEST_F(RunTimestamp, FollowsAChangeOfTheSystemsZoneFile) {
     if (!mount.mounted()) {
         GTEST_SKIP() << "cannot bind a folder over /etc: " << mount.error();
     }
-    useLocale("en_US");
+    useLocale("en_US.UTF-8");
     ::unsetenv("TZ");
 
     const QString before = getCurrentTimestamp();
@@ -86,7 +87,7 @@ TEST_F(RunTimestamp, FollowsAChangeOfTheSystemsZoneFile) {
 }
 
 TEST_F(RunTimestamp, UsesTheDigitsOfTheUsersLocale) {
-    useLocale("ar_EG");
+    useLocale("ar_EG.UTF-8");
     ::setenv("TZ", "UTC", 1);
     const QString text = getCurrentTimestamp();
     ASSERT_FALSE(text.isEmpty());
@@ -94,6 +95,66 @@ TEST_F(RunTimestamp, UsesTheDigitsOfTheUsersLocale) {
     EXPECT_GE(text.at(0).unicode(), 0x0660);
     EXPECT_LE(text.at(0).unicode(), 0x0669);
 }
+
+TEST_F(RunTimestamp, TakesTheLocaleForDatesNotTheOneForMessages) {
+    // Central Europe: German names the zone (MEZ, MESZ in summer), English
+    // gives only the offset.
+    ::setenv("TZ", "Europe/Berlin", 1);
+    const QRegularExpression german(QStringLiteral(" MES?Z$"));
+    const QRegularExpression english(QStringLiteral(" GMT\\+[12]$"));
+
+    ::setenv("LC_MESSAGES", "en_US.UTF-8", 1);
+    useLocale("de_DE.UTF-8");
+    const QString dates = getCurrentTimestamp();
+    ::setenv("LC_MESSAGES", "de_DE.UTF-8", 1);
+    useLocale("en_US.UTF-8");
+    const QString messages = getCurrentTimestamp();
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const QString all = getCurrentTimestamp();
+
+    EXPECT_TRUE(german.match(dates).hasMatch()) << dates.toStdString();
+    EXPECT_TRUE(english.match(messages).hasMatch()) << messages.toStdString();
+    EXPECT_TRUE(german.match(all).hasMatch()) << "LC_ALL comes first: " << all.toStdString();
+}
+
+struct LocaleCase {
+    const char *name;
+    std::map<std::string, std::string> environment;
+    const char *expected;
+};
+
+class DateLocale : public testing::TestWithParam<LocaleCase> {};
+
+TEST_P(DateLocale, PicksAsTheCLibraryDoesForLcTime) {
+    const auto &environment = GetParam().environment;
+    const auto lookup = [&](const char *name) -> const char * {
+        const auto found = environment.find(name);
+        return found == environment.end() ? nullptr : found->second.c_str();
+    };
+    EXPECT_EQ(dateLocaleId(lookup), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, DateLocale,
+    testing::Values(
+        LocaleCase{"NothingSet", {}, "en_US_POSIX"},
+        LocaleCase{"OnlyLang", {{"LANG", "de_DE.UTF-8"}}, "de_DE"},
+        LocaleCase{
+            "LcTimeBeforeLang", {{"LANG", "de_DE.UTF-8"}, {"LC_TIME", "fr_CA.UTF-8"}}, "fr_CA"},
+        LocaleCase{
+            "LcAllBeforeLcTime", {{"LC_ALL", "ja_JP.UTF-8"}, {"LC_TIME", "fr_CA.UTF-8"}}, "ja_JP"},
+        LocaleCase{"EmptyCountsAsUnset",
+                   {{"LC_ALL", ""}, {"LC_TIME", ""}, {"LANG", "pt_BR.UTF-8"}},
+                   "pt_BR"},
+        LocaleCase{"MessagesLocaleIsNotDates",
+                   {{"LC_MESSAGES", "de_DE.UTF-8"}, {"LANGUAGE", "de"}},
+                   "en_US_POSIX"},
+        LocaleCase{
+            "CInAnEncoding", {{"LC_TIME", "C.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "en_US_POSIX"},
+        LocaleCase{"Posix", {{"LANG", "POSIX"}}, "en_US_POSIX"},
+        LocaleCase{"Modifier", {{"LANG", "de_DE.ISO-8859-15@euro"}}, "de_DE_EURO"},
+        LocaleCase{"NoTerritory", {{"LANG", "ar.UTF-8"}}, "ar"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct Escape {
     const char *name;

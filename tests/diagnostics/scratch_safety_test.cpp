@@ -1,9 +1,12 @@
 // The scratch folder lives where every local user can write: a run must not
 // be steered out of it by links or by a folder that someone else made.
+#include "FolderArchive.h"
+#include "UniqueFd.h"
 #include "mount_namespace.h"
 #include "run_fixture.h"
 #include "zip_reader.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +15,26 @@ namespace {
 
 using testsupport::readFile;
 using testsupport::writeFile;
+
+// The uid of a local account, or none.
+std::optional<uid_t> uidOf(const char *name) {
+    const passwd *account = ::getpwnam(name);
+    return account ? std::optional<uid_t>(account->pw_uid) : std::nullopt;
+}
+
+// Hands `path` itself (a link stays a link) to `owner`, as if that user had
+// made it.
+void giveTo(const std::filesystem::path &path, uid_t owner) {
+    EXPECT_EQ(::lchown(path.c_str(), owner, static_cast<gid_t>(-1)), 0) << path;
+}
+
+std::vector<std::string> entryNames(const std::map<std::string, ZipEntry> &entries) {
+    std::vector<std::string> names;
+    for (const auto &[name, entry] : entries) {
+        names.push_back(name);
+    }
+    return names;
+}
 
 TEST_F(DiagnosticRunTest, ScratchFolderThatIsALinkIsNotUsed) {
     const auto elsewhere = dir / "elsewhere";
@@ -109,6 +132,64 @@ TEST_F(DiagnosticRunTest, FailedDeletionIsOneLineAndTheArchiveStands) {
     EXPECT_EQ(output, "Unable to delete VornquistLogs folder:  " + (scratch / "mounted").string() +
                           ": Device or resource busy\n");
     EXPECT_EQ(readZip(archiveIn(downloads)).at("VornquistLogs/mounted/inside.log").data, "inside");
+}
+
+TEST_F(DiagnosticRunTest, WhatAnotherUserPutInAnOpenScratchFolderIsLeftOut) {
+    const auto stranger = uidOf("nobody");
+    if (::geteuid() != 0 || !stranger) {
+        GTEST_SKIP() << "needs root and a user \"nobody\" to plant files of another user";
+    }
+    // Ours, but open to everyone, as a script may leave it.
+    std::filesystem::create_directories(scratch / "sub");
+    std::filesystem::permissions(scratch, std::filesystem::perms::all);
+    writeFile(scratch / "planted.log", "planted");
+    giveTo(scratch / "planted.log", *stranger);
+    // A name made to look like a log line of its own.
+    writeFile(scratch / "fake\nUnable to delete.log", "planted");
+    giveTo(scratch / "fake\nUnable to delete.log", *stranger);
+    std::filesystem::create_symlink("/etc/shadow", scratch / "planted-link");
+    giveTo(scratch / "planted-link", *stranger);
+    writeFile(scratch / "sub" / "deep.log", "planted deeper");
+    giveTo(scratch / "sub" / "deep.log", *stranger);
+    // A folder of theirs goes with everything in it, even what is ours.
+    writeFile(scratch / "theirs" / "inner.log", "ours, in their folder");
+    giveTo(scratch / "theirs", *stranger);
+    installScript(0, fillScratch());
+
+    ASSERT_TRUE(run());
+
+    EXPECT_EQ(
+        entryNames(readZip(archiveIn(downloads))),
+        (std::vector<std::string>{"VornquistLogs/", "VornquistLogs/agent.log",
+                                  "VornquistLogs/diagnostics_info.json", "VornquistLogs/sub/"}));
+    EXPECT_EQ(output, "Left out of the archive, owned by another user: "
+                      "VornquistLogs/fake?Unable to delete.log, VornquistLogs/planted-link, "
+                      "VornquistLogs/planted.log, VornquistLogs/sub/deep.log, "
+                      "VornquistLogs/theirs/\n");
+}
+
+TEST(PackFolder, KeepsWhatTheFolderOwnerOrRootOwns) {
+    const auto owner = uidOf("daemon");
+    const auto stranger = uidOf("nobody");
+    if (::geteuid() != 0 || !owner || !stranger) {
+        GTEST_SKIP() << "needs root and the users \"daemon\" and \"nobody\" to hand out files";
+    }
+    testsupport::TempDir dir;
+    const auto folder = dir / "logs";
+    writeFile(folder / "owner.log", "the folder owner's");
+    giveTo(folder / "owner.log", *owner);
+    writeFile(folder / "root.log", "root's");
+    writeFile(folder / "stranger.log", "planted");
+    giveTo(folder / "stranger.log", *stranger);
+    giveTo(folder, *owner);
+    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+    const auto packed = packFolder(fd.get(), "logs", (dir / "logs.zip").string(), 5);
+
+    EXPECT_EQ(packed.failure, std::nullopt);
+    EXPECT_EQ(packed.leftOut, std::vector<std::string>{"logs/stranger.log"});
+    EXPECT_EQ(entryNames(readZip(dir / "logs.zip")),
+              (std::vector<std::string>{"logs/", "logs/owner.log", "logs/root.log"}));
 }
 
 class CrossDeviceRunTest : public DiagnosticRunTest {};

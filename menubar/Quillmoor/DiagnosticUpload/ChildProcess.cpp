@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 
 extern char **environ;
 
@@ -34,6 +35,48 @@ public:
 private:
     posix_spawn_file_actions_t actions_;
     bool ok_ = false;
+};
+
+// Every signal back to its default and nothing blocked: the application
+// ignores SIGPIPE, and an ignored signal would otherwise pass through exec to
+// the child and everything it starts (a writer into a closed pipe would then
+// never end).
+class DefaultSignalsAttributes {
+public:
+    DefaultSignalsAttributes() {
+        error_ = ::posix_spawnattr_init(&attributes_);
+        if (error_ != 0) {
+            return;
+        }
+        initialised_ = true;
+        sigset_t all;
+        sigset_t none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        error_ = ::posix_spawnattr_setsigdefault(&attributes_, &all);
+        if (error_ == 0) {
+            error_ = ::posix_spawnattr_setsigmask(&attributes_, &none);
+        }
+        if (error_ == 0) {
+            error_ = ::posix_spawnattr_setflags(&attributes_,
+                                                POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        }
+    }
+    ~DefaultSignalsAttributes() {
+        if (initialised_) {
+            ::posix_spawnattr_destroy(&attributes_);
+        }
+    }
+    DefaultSignalsAttributes(const DefaultSignalsAttributes &) = delete;
+    DefaultSignalsAttributes &operator=(const DefaultSignalsAttributes &) = delete;
+
+    int error() const { return error_; }
+    const posix_spawnattr_t *get() const { return &attributes_; }
+
+private:
+    posix_spawnattr_t attributes_;
+    bool initialised_ = false;
+    int error_ = 0;
 };
 
 void readToEnd(int fd, bool keep, std::string &out) {
@@ -74,6 +117,10 @@ ChildRun runChild(const std::string &program, const std::vector<std::string> &ar
     if (error == 0 && route == ChildOutput::StandardOutputAndError) {
         error = actions.redirect(writeEnd.get(), STDERR_FILENO);
     }
+    const DefaultSignalsAttributes attributes;
+    if (error == 0) {
+        error = attributes.error();
+    }
     if (error != 0) {
         run.startError = error;
         return run;
@@ -88,7 +135,8 @@ ChildRun runChild(const std::string &program, const std::vector<std::string> &ar
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    error = ::posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
+    error =
+        ::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
     if (error != 0) {
         run.startError = error;
         return run;

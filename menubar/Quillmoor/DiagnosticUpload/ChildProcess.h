@@ -17,8 +17,9 @@ struct ChildRun {
 
 // Starts `program` (a path; no search path is consulted and no shell parses
 // anything) with `arguments` after its name, our environment, working folder
-// and standard input. Reads the pipe until every process holding its writing
-// end (the child and anything that inherited it) has closed it, then reaps
-// the child. Nothing bounds the time this takes.
+// and standard input, every signal at its default and none blocked. Reads
+// the pipe until every process holding its writing end (the child and
+// anything that inherited it) has closed it, then reaps the child. Nothing
+// bounds the time this takes.
 ChildRun runChild(const std::string &program, const std::vector<std::string> &arguments,
                   ChildOutput route, bool keepOutput);

@@ -2,11 +2,13 @@
 
 #include "ArchiveMove.h"
 #include "ChildProcess.h"
+#include "DateLocale.h"
 #include "DiagnosticInfoJson.h"
 #include "ErrorText.h"
 #include "FolderArchive.h"
 #include "ScratchFolder.h"
 #include "StandardOutput.h"
+#include "Utf8Text.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -56,6 +58,22 @@ QString trimNewlines(const QString &text) {
     return text.mid(begin, end - begin);
 }
 
+// Names that others chose may hold line breaks; every control character
+// shows as '?', so that the line stays one line.
+std::string leftOutLine(const std::vector<std::string> &entries) {
+    std::string line = "Left out of the archive, owned by another user: ";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) {
+            line += ", ";
+        }
+        for (const char c : platform::repairUtf8(entries[i])) {
+            const auto byte = static_cast<unsigned char>(c);
+            line += byte < 0x20 || byte == 0x7F ? '?' : c;
+        }
+    }
+    return line;
+}
+
 void reportStartFailure(const std::string &program, int error) {
     platform::printLine("Unable to start " + describeSystemError(program, error));
 }
@@ -103,8 +121,9 @@ std::string temporaryFolderBase() {
 QString getCurrentTimestamp() {
     const UDate now = icu::Calendar::getNow();
     UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(icu::UnicodeString(u"yyyy-MM-dd HH-mm-ss zzz"),
-                                 icu::Locale::getDefault(), status);
+    // ICU's default locale follows the messages locale; dates have their own.
+    const icu::Locale locale(dateLocaleId(std::getenv).c_str());
+    icu::SimpleDateFormat format(icu::UnicodeString(u"yyyy-MM-dd HH-mm-ss zzz"), locale, status);
     if (U_FAILURE(status)) {
         return {};
     }
@@ -173,8 +192,13 @@ std::optional<QUrl> createZip(const QString &timeStamp, bool isRemoteDiagnostic,
     }
     const std::string temporaryArchive = temporary.path() + "/archive.zip";
     const std::string topLevelName = std::filesystem::path(folder.path()).filename().string();
-    if (packFolder(folder.fd(), topLevelName, temporaryArchive, kArchiveCompressionLevel)) {
+    const FolderPacking packed =
+        packFolder(folder.fd(), topLevelName, temporaryArchive, kArchiveCompressionLevel);
+    if (packed.failure) {
         return std::nullopt;
+    }
+    if (!packed.leftOut.empty()) {
+        platform::printLine(leftOutLine(packed.leftOut));
     }
 
     std::optional<std::string> destinationFolder;

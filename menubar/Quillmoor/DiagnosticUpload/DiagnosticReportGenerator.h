@@ -19,8 +19,8 @@ std::optional<std::string> userDownloadsFolder();
 // $TMPDIR, or /tmp when it is not set.
 std::string temporaryFolderBase();
 
-// The current time as "yyyy-MM-dd HH-mm-ss zzz" in the user's locale and in
-// the time zone the system has now.
+// The current time as "yyyy-MM-dd HH-mm-ss zzz" in the user's locale for
+// dates and in the time zone the system has now.
 QString getCurrentTimestamp();
 
 // Everything a run reaches outside itself. The defaults are the fixed paths

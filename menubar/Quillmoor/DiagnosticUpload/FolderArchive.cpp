@@ -23,9 +23,19 @@ zip_uint32_t unixAttributes(mode_t mode) {
     return static_cast<zip_uint32_t>(mode & 0xFFFF) << 16;
 }
 
+// Who may own what goes into the archive: we, root and the folder's owner.
+struct TrustedOwners {
+    uid_t self;
+    uid_t folderOwner;
+    bool trust(uid_t owner) const { return owner == self || owner == 0 || owner == folderOwner; }
+};
+
 // Opens the regular file at `relativePath` below `rootFd` without following a
-// symbolic link anywhere on the way. On failure sets `error`.
-UniqueFd openRegularFileBeneath(int rootFd, const std::string &relativePath, int &error) {
+// symbolic link anywhere on the way, and only through folders and to a file
+// that `owners` trusts. On failure sets `error`.
+UniqueFd openRegularFileBeneath(int rootFd, const std::string &relativePath,
+                                const TrustedOwners &owners, int &error) {
+    struct stat info {};
     UniqueFd current;
     int at = rootFd;
     std::size_t start = 0;
@@ -33,8 +43,12 @@ UniqueFd openRegularFileBeneath(int rootFd, const std::string &relativePath, int
          start = slash + 1) {
         const std::string part = relativePath.substr(start, slash - start);
         UniqueFd next(::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next) {
+        if (!next || ::fstat(next.get(), &info) != 0) {
             error = errno;
+            return UniqueFd();
+        }
+        if (!owners.trust(info.st_uid)) {
+            error = EPERM;
             return UniqueFd();
         }
         current = std::move(next);
@@ -43,13 +57,17 @@ UniqueFd openRegularFileBeneath(int rootFd, const std::string &relativePath, int
     // O_NONBLOCK: a FIFO put in place of the file must not hang the open.
     UniqueFd file(
         ::openat(at, relativePath.c_str() + start, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
     if (!file || ::fstat(file.get(), &info) != 0) {
         error = errno;
         return UniqueFd();
     }
     if (!S_ISREG(info.st_mode)) {
         error = EINVAL;
+        return UniqueFd();
+    }
+    // What was listed may have been swapped for someone else's since.
+    if (!owners.trust(info.st_uid)) {
+        error = EPERM;
         return UniqueFd();
     }
     return file;
@@ -60,6 +78,7 @@ UniqueFd openRegularFileBeneath(int rootFd, const std::string &relativePath, int
 struct FileSource {
     int rootFd;
     std::string relativePath;
+    TrustedOwners owners;
     time_t mtime;
     zip_uint64_t size;
     UniqueFd fd;
@@ -72,7 +91,8 @@ zip_int64_t fileSourceCallback(void *state, void *data, zip_uint64_t length,
     switch (command) {
     case ZIP_SOURCE_OPEN: {
         int error = 0;
-        source->fd = openRegularFileBeneath(source->rootFd, source->relativePath, error);
+        source->fd =
+            openRegularFileBeneath(source->rootFd, source->relativePath, source->owners, error);
         if (!source->fd) {
             zip_error_set(&source->error, ZIP_ER_OPEN, error);
             return -1;
@@ -119,8 +139,8 @@ zip_int64_t fileSourceCallback(void *state, void *data, zip_uint64_t length,
 
 class Packer {
 public:
-    Packer(zip_t *archive, int rootFd, int level)
-        : archive_(archive), rootFd_(rootFd), level_(level) {}
+    Packer(zip_t *archive, int rootFd, TrustedOwners owners, int level)
+        : archive_(archive), rootFd_(rootFd), owners_(owners), level_(level) {}
 
     // Adds the folder open as `folderFd`; `relativePath` is its path below the
     // root ("" for the root), `entryPrefix` the entry name that stands for it.
@@ -138,13 +158,20 @@ public:
             if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
                 return describeSystemError(entry, errno);
             }
+            if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+                continue; // FIFOs, sockets and devices
+            }
+            if (!owners_.trust(info.st_uid)) {
+                leaveOut(entry, info);
+                continue;
+            }
             std::optional<std::string> failure;
             if (S_ISDIR(info.st_mode)) {
-                failure = addSubfolder(folderFd, name, relative, entry, info);
+                failure = addSubfolder(folderFd, name, relative, entry);
             } else if (S_ISREG(info.st_mode)) {
                 failure = addFile(relative, entry, info);
-            } else if (S_ISLNK(info.st_mode)) {
-                failure = addLink(folderFd, name, entry, info);
+            } else {
+                failure = addLink(folderFd, name, entry);
             }
             if (failure) {
                 return failure;
@@ -161,26 +188,51 @@ public:
         return finishEntry(index, entry, info, unixAttributes(info.st_mode) | kMsDosFolderFlag);
     }
 
+    std::vector<std::string> takeLeftOut() { return std::move(leftOut_); }
+
 private:
-    std::optional<std::string> addSubfolder(int parentFd, const std::string &name,
-                                            const std::string &relative, const std::string &entry,
-                                            const struct stat &info) {
-        UniqueFd fd(
-            ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!fd) {
-            return describeSystemError(entry, errno);
+    void leaveOut(const std::string &entry, const struct stat &info) {
+        leftOut_.push_back(S_ISDIR(info.st_mode) ? entry + "/" : entry);
+    }
+
+    struct Opened {
+        UniqueFd fd; // empty when failed or left out
+        struct stat info {};
+        std::optional<std::string> failure;
+    };
+
+    // Opens `name` in `folderFd` (never through a link) and checks the owner
+    // again on what was opened, so that a swap after the listing is caught.
+    Opened openTrusted(int folderFd, const std::string &name, const std::string &entry, int flags) {
+        Opened opened;
+        opened.fd = UniqueFd(::openat(folderFd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
+        if (!opened.fd || ::fstat(opened.fd.get(), &opened.info) != 0) {
+            opened.failure = describeSystemError(entry, errno);
+            opened.fd.reset();
+        } else if (!owners_.trust(opened.info.st_uid)) {
+            leaveOut(entry, opened.info);
+            opened.fd.reset();
         }
-        if (auto failed = addFolderEntry(entry, info)) {
+        return opened;
+    }
+
+    std::optional<std::string> addSubfolder(int parentFd, const std::string &name,
+                                            const std::string &relative, const std::string &entry) {
+        const Opened folder = openTrusted(parentFd, name, entry, O_RDONLY | O_DIRECTORY);
+        if (!folder.fd) {
+            return folder.failure;
+        }
+        if (auto failed = addFolderEntry(entry, folder.info)) {
             return failed;
         }
-        return addFolder(fd.get(), relative, entry);
+        return addFolder(folder.fd.get(), relative, entry);
     }
 
     std::optional<std::string> addFile(const std::string &relative, const std::string &entry,
                                        const struct stat &info) {
-        auto *state = new FileSource{rootFd_,       relative,
-                                     info.st_mtime, static_cast<zip_uint64_t>(info.st_size),
-                                     UniqueFd(),    {}};
+        auto *state = new FileSource{
+            rootFd_,    relative, owners_, info.st_mtime, static_cast<zip_uint64_t>(info.st_size),
+            UniqueFd(), {}};
         zip_error_init(&state->error);
         zip_source_t *source = zip_source_function(archive_, fileSourceCallback, state);
         if (source == nullptr) {
@@ -191,12 +243,19 @@ private:
         return addSource(source, entry, info, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(level_));
     }
 
+    // The link itself is opened, so that its owner and its text belong to
+    // the same link.
     std::optional<std::string> addLink(int folderFd, const std::string &name,
-                                       const std::string &entry, const struct stat &info) {
+                                       const std::string &entry) {
+        const Opened link = openTrusted(folderFd, name, entry, O_PATH);
+        if (!link.fd) {
+            return link.failure;
+        }
+        const struct stat &info = link.info;
         std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) + 1);
         ssize_t length;
-        // A link may have been replaced by a longer one since it was looked at.
-        while ((length = ::readlinkat(folderFd, name.c_str(), target.data(), target.size())) ==
+        // Some file systems give a link no size.
+        while ((length = ::readlinkat(link.fd.get(), "", target.data(), target.size())) ==
                static_cast<ssize_t>(target.size())) {
             target.resize(target.size() * 2);
         }
@@ -248,16 +307,18 @@ private:
 
     zip_t *archive_;
     int rootFd_;
+    TrustedOwners owners_;
     int level_;
+    std::vector<std::string> leftOut_;
 };
 
 } // namespace
 
-std::optional<std::string> packFolder(int folderFd, const std::string &topLevelName,
-                                      const std::string &archivePath, int compressionLevel) {
+FolderPacking packFolder(int folderFd, const std::string &topLevelName,
+                         const std::string &archivePath, int compressionLevel) {
     struct stat rootInfo {};
     if (::fstat(folderFd, &rootInfo) != 0) {
-        return describeSystemError(topLevelName, errno);
+        return {describeSystemError(topLevelName, errno), {}};
     }
     int openError = 0;
     zip_t *archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_EXCL, &openError);
@@ -266,9 +327,9 @@ std::optional<std::string> packFolder(int folderFd, const std::string &topLevelN
         zip_error_init_with_code(&error, openError);
         std::string text = archivePath + ": " + zip_error_strerror(&error);
         zip_error_fini(&error);
-        return text;
+        return {text, {}};
     }
-    Packer packer(archive, folderFd, compressionLevel);
+    Packer packer(archive, folderFd, TrustedOwners{::geteuid(), rootInfo.st_uid}, compressionLevel);
     std::optional<std::string> failure = packer.addFolderEntry(topLevelName, rootInfo);
     if (!failure) {
         failure = packer.addFolder(folderFd, "", topLevelName);
@@ -277,10 +338,10 @@ std::optional<std::string> packFolder(int folderFd, const std::string &topLevelN
         // libzip writes everything here, into a file of its own that it
         // renames to `archivePath` only on success.
         if (zip_close(archive) == 0) {
-            return std::nullopt;
+            return {std::nullopt, packer.takeLeftOut()};
         }
         failure = archivePath + ": " + zip_strerror(archive);
     }
     zip_discard(archive);
-    return failure;
+    return {failure, {}};
 }

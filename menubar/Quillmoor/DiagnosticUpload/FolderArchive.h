@@ -3,19 +3,31 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The deflate level of a run's archive. On a folder of logs it packs clearly
 // faster than Info-ZIP's default at a few per cent more size; level 6 only
 // draws even with it (bench/zip_bench.sh).
 inline constexpr int kArchiveCompressionLevel = 5;
 
+struct FolderPacking {
+    // What went wrong; nothing is left at the archive's path then.
+    std::optional<std::string> failure;
+    // Entry names (a folder's with a slash at the end) of what was left out
+    // because another user owns it.
+    std::vector<std::string> leftOut;
+};
+
 // Writes a new zip archive at `archivePath` (nothing may be there yet) that
 // holds the folder open as `folderFd` under one top-level folder entry named
 // `topLevelName`: sub-folders as folder entries, regular files deflated at
 // `compressionLevel` (1 to 9), symbolic links as links (the link text as the
 // data, unix link attributes), never followed. FIFOs, sockets and devices are
-// left out. Files are opened relative to `folderFd`, one at a time, while the
-// archive is written; `folderFd` must stay open until this returns. Returns
-// the failure's description, and then leaves nothing at `archivePath`.
-std::optional<std::string> packFolder(int folderFd, const std::string &topLevelName,
-                                      const std::string &archivePath, int compressionLevel);
+// left out, and so is whatever is owned by anyone but us, root or the
+// folder's owner (a folder with everything in it): in a folder others can
+// write to, that is what they planted. Files are opened relative to
+// `folderFd`, one at a time, while the archive is written, and a file that
+// has been swapped for someone else's by then fails the archive; `folderFd`
+// must stay open until this returns.
+FolderPacking packFolder(int folderFd, const std::string &topLevelName,
+                         const std::string &archivePath, int compressionLevel);
