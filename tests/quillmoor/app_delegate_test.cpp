@@ -108,6 +108,39 @@ TEST_F(AppDelegateTest, EachPollFollowsTheModelAndLeavesLaterItemsAlone) {
     EXPECT_FALSE(menu->actions().at(5)->isEnabled()) << "only the four titles are touched";
 }
 
+// What the daemon reports reaches the menu as text to show, not as markup:
+// Qt reads '&' as a mnemonic marker and draws what follows a tab in the
+// shortcut column.
+struct LineTextCase {
+    const char *name;
+    const char *versionJson; // as the status record's JSON string holds it
+    QString itemText;        // what the menu item is given to draw
+};
+
+void PrintTo(const LineTextCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class MenuLineText : public AppDelegateTest, public testing::WithParamInterface<LineTextCase> {};
+
+TEST_P(MenuLineText, ValueIsShownAsItIs) {
+    *source.text = statusRecord("", GetParam().versionJson, "h", "", true);
+    start();
+    const QAction *line = menu->actions().at(1);
+    EXPECT_EQ(line->text(), GetParam().itemText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MenuLineText,
+                         testing::Values(LineTextCase{"Tab", "1.0\\tbeta", "Version: 1.0 beta"},
+                                         LineTextCase{"TabsAtTheEnds", "\\t2.0\\t\\t",
+                                                      "Version:  2.0  "},
+                                         LineTextCase{"Ampersand", "R&D &&", "Version: R&&D &&&&"},
+                                         LineTextCase{"OtherControlCharacters", "a\\u0001b\\nc\\rd",
+                                                      "Version: a\u0001b\nc\rd"},
+                                         LineTextCase{"NonAscii", "Zürich 東京 🙂",
+                                                      "Version: Zürich 東京 🙂"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(AppDelegateTest, MenuWithThreeItemsGetsThreeTitles) {
     *source.text = statusRecord("", "5", "h", "", true);
     delegate = std::make_unique<AppDelegate>(source);
