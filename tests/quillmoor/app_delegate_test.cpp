@@ -245,6 +245,45 @@ TEST_F(OpeningTheDiagnosticTool, LaterUsesShowTheSameWindowWithTheCurrentPermiss
     EXPECT_TRUE(controller->runDiagnosticsButton->isEnabled());
 }
 
+// Choosing the item again while the window is minimised, or behind others,
+// brings it back as it was before, in front and active.
+struct ReopeningCase {
+    const char *name;
+    Qt::WindowStates before;
+    Qt::WindowStates after;
+};
+
+void PrintTo(const ReopeningCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ReopeningTheDiagnosticTool : public OpeningTheDiagnosticTool,
+                                   public testing::WithParamInterface<ReopeningCase> {};
+
+TEST_P(ReopeningTheDiagnosticTool, BringsTheWindowBackInFrontAndActive) {
+    chooseFromTheMenu();
+    QWidget *window = delegate->diagnosticToolWindowController()->window();
+    window->setWindowState(GetParam().before);
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(window->isActiveWindow());
+
+    chooseFromTheMenu();
+    EXPECT_EQ(window->windowState() & ~Qt::WindowActive, GetParam().after);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReopeningTheDiagnosticTool,
+    testing::Values(ReopeningCase{"Minimised", Qt::WindowMinimized, Qt::WindowNoState},
+                    ReopeningCase{"MinimisedFromMaximised",
+                                  Qt::WindowMinimized | Qt::WindowMaximized, Qt::WindowMaximized},
+                    ReopeningCase{"Maximised", Qt::WindowMaximized, Qt::WindowMaximized},
+                    ReopeningCase{"BehindAnother", Qt::WindowNoState, Qt::WindowNoState}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(Bundle, UnknownImageNameGivesNoImage) {
     EXPECT_FALSE(platform::Bundle::main().imageNamed("iconMissing").has_value());
     EXPECT_TRUE(platform::Bundle::main().imageNamed("iconOff").has_value());
