@@ -1,7 +1,7 @@
 // The poll waits while any pop-up of the application is open, not only the
 // status menu: the main run loop leaves its default mode for each of them.
-#include "RepeatingTimer.h"
 #include "diagnostic_window_fixture.h"
+#include "stepped_timer.h"
 
 #include <QAbstractItemView>
 #include <QMenu>
@@ -11,9 +11,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using platform::RepeatingTimer;
 using platform::RunLoop;
-using platform::TimerSchedule;
 
 class PopupPoll;
 
@@ -35,53 +33,33 @@ public:
         open(/*allowSharing=*/false);
         menu = std::make_unique<QMenu>();
         menu->addAction("Status: ");
-        timer = std::make_unique<RepeatingTimer>(
-            10s, [this] { ++ticks; }, RunLoop::main(), [this] { return now; });
-    }
-
-    // Moves the clock; the loop then serves the timer, as its Qt timer would
-    // when the time came, and handles whatever is posted.
-    void advance(std::chrono::seconds by) {
-        now += by;
-        timer->serve();
-        settle();
-    }
-
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(5);
-        }
     }
 
     QComboBox &reasonList() { return *controller->reasonPopupButton; }
     void destroyWindow() { controller.reset(); }
 
-    const TimerSchedule::TimePoint start = TimerSchedule::TimePoint{} + 500s;
-    TimerSchedule::TimePoint now = start;
-    int ticks = 0;
     std::unique_ptr<QMenu> menu;
-    std::unique_ptr<RepeatingTimer> timer;
+    SteppedTimer poll{RunLoop::main()};
 };
 
 TEST_P(PopupPoll, NoPollWhileOpenOneRightAfterAndThenOnSchedule) {
-    advance(5s);
+    poll.advance(5s);
     QWidget *popup = GetParam().open(*this);
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->isVisible());
     for (int i = 0; i < 3; ++i) {
-        advance(10s); // open from 5 s to 35 s
+        poll.advance(10s); // open from 5 s to 35 s
     }
-    EXPECT_EQ(ticks, 0) << "no poll while the pop-up is open";
+    EXPECT_EQ(poll.ticks, 0) << "no poll while the pop-up is open";
 
     GetParam().close(*this);
-    settle();
-    EXPECT_EQ(ticks, 1) << "the missed ticks at 10, 20 and 30 s fire once";
-    EXPECT_EQ(timer->nextFireDate(), start + 40s);
-    advance(4s);
-    EXPECT_EQ(ticks, 1);
-    advance(1s);
-    EXPECT_EQ(ticks, 2) << "back on the schedule counted from the timer's creation";
+    SteppedTimer::settle();
+    EXPECT_EQ(poll.ticks, 1) << "the missed ticks at 10, 20 and 30 s fire once";
+    EXPECT_EQ(poll.timer.nextFireDate(), poll.start + 40s);
+    poll.advance(4s);
+    EXPECT_EQ(poll.ticks, 1);
+    poll.advance(1s);
+    EXPECT_EQ(poll.ticks, 2) << "back on the schedule counted from the timer's creation";
 }
 
 QWidget *openReasonList(PopupPoll &t) {
