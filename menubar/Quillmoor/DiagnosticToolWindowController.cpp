@@ -1,10 +1,10 @@
 #include "DiagnosticToolWindowController.h"
 
 #include "Actions.h"
-#include "Application.h"
 #include "Bundle.h"
 #include "GraphemeText.h"
 #include "InterfaceFile.h"
+#include "Window.h"
 
 #include <QTimer>
 
@@ -41,8 +41,7 @@ void DiagnosticToolWindowController::showWindow(QObject *) {
     if (shown == nullptr) {
         return;
     }
-    shown->show();
-    platform::activateIgnoringOtherApps(shown);
+    platform::makeKeyAndOrderFront(shown);
 }
 
 void DiagnosticToolWindowController::windowDidLoad() {

@@ -3,6 +3,7 @@
 #include "Actions.h"
 #include "Bundle.h"
 #include "InterfaceFile.h"
+#include "MenuTracking.h"
 #include "StandardOutput.h"
 
 #include <QApplication>
@@ -57,6 +58,8 @@ int ApplicationMain(int argc, char **argv) {
     QApplication application(argc, argv);
     // The tray item outlives every window; closing one must not end the application.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Timers in the main loop's default mode wait while any pop-up is open.
+    const MenuTracking menuTracking;
 
     const Bundle &bundle = Bundle::main();
     const QString bundleName =

@@ -1,5 +1,7 @@
-// Menu item titles as plain text: Qt reads '&' in an action's text as a
-// mnemonic marker, so a title holding one is stored escaped.
+// Menu item titles as plain text. Qt reads '&' in an action's text as a
+// mnemonic marker, so a title holding one is stored escaped; it draws what
+// follows a tab in the shortcut column and has no way to draw the tab
+// itself, so a tab is stored as a space.
 #pragma once
 
 #include <QAction>
@@ -8,6 +10,7 @@
 namespace platform {
 
 inline void setMenuItemTitle(QAction *item, QString title) {
+    title.replace(QLatin1Char('\t'), QLatin1Char(' '));
     item->setText(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 

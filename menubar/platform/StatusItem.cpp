@@ -1,10 +1,8 @@
 #include "StatusItem.h"
 
-#include "RunLoop.h"
 #include "StandardOutput.h"
 
 #include <QCursor>
-#include <QEvent>
 #include <QMenu>
 
 namespace platform {
@@ -35,38 +33,9 @@ StatusItem::StatusItem() {
     QMetaObject::invokeMethod(&icon_, &QSystemTrayIcon::show, Qt::QueuedConnection);
 }
 
-StatusItem::~StatusItem() {
-    setMenu(nullptr);
-}
-
 void StatusItem::setMenu(QMenu *menu) {
-    if (menu_) {
-        menu_->removeEventFilter(this);
-    }
-    if (watchedMenu_ != nullptr) {
-        RunLoop::main().leaveTrackingMode(watchedMenu_);
-    }
     menu_ = menu;
-    watchedMenu_ = menu;
     icon_.setContextMenu(menu);
-    if (menu != nullptr) {
-        menu->installEventFilter(this);
-    }
-}
-
-bool StatusItem::eventFilter(QObject *watched, QEvent *event) {
-    // The menu's own show and hide events, rather than aboutToShow and
-    // aboutToHide: a tray that draws the menu itself (over D-Bus) may announce
-    // a menu several times, or never say that it closed, while this process's
-    // loop goes on serving its default mode all along.
-    if (watched == watchedMenu_) {
-        if (event->type() == QEvent::Show) {
-            RunLoop::main().enterTrackingMode(watched);
-        } else if (event->type() == QEvent::Hide) {
-            RunLoop::main().leaveTrackingMode(watched);
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void StatusItem::openMenu() {

@@ -34,17 +34,13 @@ public:
     // Adds the item to the tray when the main loop next runs. Without a tray
     // on the desktop it says so on standard error and waits for one.
     StatusItem();
-    ~StatusItem() override;
 
     StatusBarButton *button() { return &button_; }
 
-    // The menu opens on a click on the button; while it is on screen the
-    // main run loop is out of its default mode.
+    // The menu opens on a click on the button; while it is on screen,
+    // MenuTracking holds the main run loop out of its default mode.
     void setMenu(QMenu *menu);
     QMenu *menu() const { return menu_; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void openMenu();
@@ -52,10 +48,6 @@ private:
     QSystemTrayIcon icon_;
     StatusBarButton button_{icon_};
     QPointer<QMenu> menu_;
-    // The menu the filter watches, compared but never used: its show and hide
-    // events also come while it is being destroyed, when it is no QMenu any
-    // more.
-    const QObject *watchedMenu_ = nullptr;
 };
 
 } // namespace platform

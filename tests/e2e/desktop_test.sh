@@ -9,6 +9,8 @@
 #    sharing ticked and the run started: the installed script runs, the
 #    archive appears in the user's Downloads folder, the folder is opened,
 #    and the archive arrives at the reporting service.
+# 3. Choosing "Diagnostic Tool…" again while the window is minimised brings
+#    it back, viewable and active.
 # Screenshots go to the artifacts folder.
 #
 # Usage: desktop_test.sh BUILD_DIR FAKE_DNS_DAEMON HTTPS_SERVER ARTIFACTS_DIR
@@ -139,10 +141,15 @@ wait_for '[ -n "$(icon_line)" ]' || fail "the status icon was not embedded in th
 echo "ok: icon embedded in the tray"
 import -window root "$artifacts/tray-icon.png"
 
-set -- $(icon_line | sed -E 's/.* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\1 \2 \3 \4/')
-xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 / 2)) click 1
-wait_for menu_open || fail "the status menu did not open"
-sleep 0.5
+# Clicks the middle of the tray icon and waits for the status menu.
+open_status_menu() {
+    set -- $(icon_line | sed -E 's/.* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\1 \2 \3 \4/')
+    xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 / 2)) click 1
+    wait_for menu_open || fail "the status menu did not open"
+    sleep 0.5
+}
+
+open_status_menu
 import -window root "$artifacts/tray-menu.png"
 echo "ok: status menu opened (screenshot: $artifacts/tray-menu.png)"
 
@@ -207,6 +214,22 @@ CHECK
 wait_for "grep -q '^statusCode = 200$' '$work/app.log'" || fail "the upload's answer was not logged"
 grep -q '^{"received":true}$' "$work/app.log" || fail "the service's body was not logged"
 echo "ok: archive uploaded to the reporting service"
+
+# --- 3. The minimised window comes back in front when chosen again.
+map_state() {
+    xwininfo -id "$window" | sed -n 's/.*Map State: //p'
+}
+timeout 10 xdotool windowminimize --sync "$window" || true
+wait_for '[ "$(map_state)" = IsUnMapped ]' || fail "the diagnostic tool window did not minimise"
+import -window root "$artifacts/diagnostic-minimised.png"
+open_status_menu
+xdotool key Down Return
+wait_for '[ "$(map_state)" = IsViewable ]' || fail "the minimised window was not brought back"
+wait_for '[ "$(xdotool getactivewindow)" = "$window" ]' ||
+    fail "the diagnostic tool window is not the active window"
+sleep 0.5
+import -window root "$artifacts/diagnostic-restored.png"
+echo "ok: the minimised window came back in front and active"
 
 kill -0 "$app_pid" || fail "the application ended"
 if grep -q '^error = ' "$work/app.log"; then

@@ -1,6 +1,6 @@
 #include "RepeatingTimer.h"
+#include "stepped_timer.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -10,76 +10,51 @@ namespace {
 using namespace std::chrono_literals;
 using platform::RepeatingTimer;
 using platform::RunLoop;
-using platform::TimerSchedule;
 
-// A run loop of the test's own and a clock that the test steps; the Qt timer
-// underneath only wakes the timer up.
+// A run loop of the test's own, with a timer in it whose clock the test steps.
 class RepeatingTimerTest : public testing::Test {
 protected:
-    TimerSchedule::TimePoint now = TimerSchedule::TimePoint{} + 500s;
     RunLoop loop;
     int menu = 0; // stands for a menu on screen
-    int ticks = 0;
-
-    std::unique_ptr<RepeatingTimer> makeTimer() {
-        return std::make_unique<RepeatingTimer>(
-            10s, [this] { ++ticks; }, loop, [this] { return now; });
-    }
-
-    // Moves the clock; the loop then serves the timer, as its Qt timer would
-    // when the time came, and handles whatever is posted.
-    void advance(RepeatingTimer &timer, std::chrono::seconds by) {
-        now += by;
-        timer.serve();
-        settle();
-    }
-
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(5);
-        }
-    }
+    SteppedTimer stepped{loop};
 };
 
 TEST_F(RepeatingTimerTest, NoTickWhileTrackingAMenuAndOneRightAfterIt) {
-    auto timer = makeTimer();
-    advance(*timer, 5s);
-    EXPECT_EQ(ticks, 0);
+    stepped.advance(5s);
+    EXPECT_EQ(stepped.ticks, 0);
 
     loop.enterTrackingMode(&menu); // the menu opens at 5 s ...
     for (int i = 0; i < 3; ++i) {
-        advance(*timer, 10s); // ... and stays open until 35 s
+        stepped.advance(10s); // ... and stays open until 35 s
     }
-    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(stepped.ticks, 0);
 
     loop.leaveTrackingMode(&menu); // closing posts the due tick at once
-    settle();
-    EXPECT_EQ(ticks, 1) << "the missed ticks at 10, 20 and 30 s fire once, not three times";
-    EXPECT_EQ(timer->nextFireDate(), TimerSchedule::TimePoint{} + 500s + 40s);
+    SteppedTimer::settle();
+    EXPECT_EQ(stepped.ticks, 1) << "the missed ticks at 10, 20 and 30 s fire once, not three times";
+    EXPECT_EQ(stepped.timer.nextFireDate(), stepped.start + 40s);
 
-    advance(*timer, 4s);
-    EXPECT_EQ(ticks, 1);
-    advance(*timer, 1s); // 40 s: back on the schedule counted from creation
-    EXPECT_EQ(ticks, 2);
+    stepped.advance(4s);
+    EXPECT_EQ(stepped.ticks, 1);
+    stepped.advance(1s); // 40 s: back on the schedule counted from creation
+    EXPECT_EQ(stepped.ticks, 2);
 }
 
 TEST_F(RepeatingTimerTest, DefaultModeReturnsWhenTheLastMenuHasGone) {
-    auto timer = makeTimer();
     int submenu = 0;
     loop.enterTrackingMode(&menu);
     loop.enterTrackingMode(&menu); // said twice, counts once
     loop.enterTrackingMode(&submenu);
-    advance(*timer, 12s);
+    stepped.advance(12s);
     loop.leaveTrackingMode(&submenu);
-    settle();
-    EXPECT_EQ(ticks, 0) << "the menu is still open";
+    SteppedTimer::settle();
+    EXPECT_EQ(stepped.ticks, 0) << "the menu is still open";
     loop.leaveTrackingMode(&menu);
-    settle();
-    EXPECT_EQ(ticks, 1);
+    SteppedTimer::settle();
+    EXPECT_EQ(stepped.ticks, 1);
     loop.leaveTrackingMode(&menu); // a stray second close changes nothing
-    advance(*timer, 0s);
-    EXPECT_EQ(ticks, 1);
+    stepped.advance(0s);
+    EXPECT_EQ(stepped.ticks, 1);
 }
 
 TEST_F(RepeatingTimerTest, TicksWithARealClockUntilDestroyed) {

@@ -40,17 +40,17 @@ TEST(StatusItem, AMenuDestroyedWhileOpenReleasesTheLoop) {
     EXPECT_EQ(item.menu(), nullptr);
 }
 
-TEST(StatusItem, GoingAwayWithItsMenuOpenReleasesTheLoop) {
+TEST(StatusItem, TheLoopFollowsTheMenuOnScreenNotTheItem) {
     QMenu menu;
     menu.addAction("Status: ");
     {
         platform::StatusItem item;
         item.setMenu(&menu);
         menu.popup(QPoint(10, 10));
-        EXPECT_FALSE(RunLoop::main().isServingDefaultMode());
     }
-    EXPECT_TRUE(RunLoop::main().isServingDefaultMode());
+    EXPECT_FALSE(RunLoop::main().isServingDefaultMode()) << "the menu is still on screen";
     menu.hide();
+    EXPECT_TRUE(RunLoop::main().isServingDefaultMode());
 }
 
 } // namespace

@@ -108,6 +108,39 @@ TEST_F(AppDelegateTest, EachPollFollowsTheModelAndLeavesLaterItemsAlone) {
     EXPECT_FALSE(menu->actions().at(5)->isEnabled()) << "only the four titles are touched";
 }
 
+// What the daemon reports reaches the menu as text to show, not as markup:
+// Qt reads '&' as a mnemonic marker and draws what follows a tab in the
+// shortcut column.
+struct LineTextCase {
+    const char *name;
+    const char *versionJson; // as the status record's JSON string holds it
+    QString itemText;        // what the menu item is given to draw
+};
+
+void PrintTo(const LineTextCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class MenuLineText : public AppDelegateTest, public testing::WithParamInterface<LineTextCase> {};
+
+TEST_P(MenuLineText, ValueIsShownAsItIs) {
+    *source.text = statusRecord("", GetParam().versionJson, "h", "", true);
+    start();
+    const QAction *line = menu->actions().at(1);
+    EXPECT_EQ(line->text(), GetParam().itemText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MenuLineText,
+                         testing::Values(LineTextCase{"Tab", "1.0\\tbeta", "Version: 1.0 beta"},
+                                         LineTextCase{"TabsAtTheEnds", "\\t2.0\\t\\t",
+                                                      "Version:  2.0  "},
+                                         LineTextCase{"Ampersand", "R&D &&", "Version: R&&D &&&&"},
+                                         LineTextCase{"OtherControlCharacters", "a\\u0001b\\nc\\rd",
+                                                      "Version: a\u0001b\nc\rd"},
+                                         LineTextCase{"NonAscii", "Zürich 東京 🙂",
+                                                      "Version: Zürich 東京 🙂"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(AppDelegateTest, MenuWithThreeItemsGetsThreeTitles) {
     *source.text = statusRecord("", "5", "h", "", true);
     delegate = std::make_unique<AppDelegate>(source);
@@ -211,6 +244,45 @@ TEST_F(OpeningTheDiagnosticTool, LaterUsesShowTheSameWindowWithTheCurrentPermiss
     EXPECT_EQ(controller->reasonCharacterCountLabel->text(), "4 / 512");
     EXPECT_TRUE(controller->runDiagnosticsButton->isEnabled());
 }
+
+// Choosing the item again while the window is minimised, or behind others,
+// brings it back as it was before, in front and active.
+struct ReopeningCase {
+    const char *name;
+    Qt::WindowStates before;
+    Qt::WindowStates after;
+};
+
+void PrintTo(const ReopeningCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ReopeningTheDiagnosticTool : public OpeningTheDiagnosticTool,
+                                   public testing::WithParamInterface<ReopeningCase> {};
+
+TEST_P(ReopeningTheDiagnosticTool, BringsTheWindowBackInFrontAndActive) {
+    chooseFromTheMenu();
+    QWidget *window = delegate->diagnosticToolWindowController()->window();
+    window->setWindowState(GetParam().before);
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(window->isActiveWindow());
+
+    chooseFromTheMenu();
+    EXPECT_EQ(window->windowState() & ~Qt::WindowActive, GetParam().after);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReopeningTheDiagnosticTool,
+    testing::Values(ReopeningCase{"Minimised", Qt::WindowMinimized, Qt::WindowNoState},
+                    ReopeningCase{"MinimisedFromMaximised",
+                                  Qt::WindowMinimized | Qt::WindowMaximized, Qt::WindowMaximized},
+                    ReopeningCase{"Maximised", Qt::WindowMaximized, Qt::WindowMaximized},
+                    ReopeningCase{"BehindAnother", Qt::WindowNoState, Qt::WindowNoState}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Bundle, UnknownImageNameGivesNoImage) {
     EXPECT_FALSE(platform::Bundle::main().imageNamed("iconMissing").has_value());

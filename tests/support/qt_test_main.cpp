@@ -1,6 +1,7 @@
 // GoogleTest entry for tests of Qt code: a QApplication on the offscreen
 // platform, with the bundle's resources taken from the build tree.
 #include "Bundle.h"
+#include "MenuTracking.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@ int main(int argc, char **argv) {
     // No desktop session bus: keep Qt from looking for one.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QApplication application(argc, argv);
+    // As in the application: every pop-up holds the main loop out of its
+    // default mode.
+    platform::MenuTracking menuTracking;
     platform::Bundle::setMainResourcesPath(QStringLiteral(QUILLMOOR_BUILD_RESOURCES_DIR));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
