@@ -5,8 +5,6 @@
 #include "UploadArchive.h"
 
 #include <QCoreApplication>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 
 #include <chrono>
 #include <cstdio>
@@ -21,14 +19,14 @@ int main(int argc, char **argv) {
     }
     QCoreApplication app(argc, argv);
     platform::HttpClient client;
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setCaCertificates(QSslCertificate::fromPath(QString::fromLocal8Bit(argv[2])));
-    client.setSslConfiguration(ssl);
+    client.setTrustedAuthorities(argv[2]);
 
-    const diagnostics::ReportingService service{
-        argv[1], [] { return strdup("bench-client"); },
-        [](std::string_view text) { std::fprintf(stderr, "%.*s\n", int(text.size()), text.data()); },
-        &client};
+    const diagnostics::ReportingService service{argv[1], [] { return strdup("bench-client"); },
+                                                [](std::string_view text) {
+                                                    std::fprintf(stderr, "%.*s\n", int(text.size()),
+                                                                 text.data());
+                                                },
+                                                &client};
     auto task = diagnostics::uploadArchive(service, argv[3], false, "");
     if (!task || !task->wait(std::chrono::minutes(10))) {
         std::fputs("upload did not complete\n", stderr);

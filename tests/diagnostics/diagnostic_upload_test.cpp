@@ -135,6 +135,10 @@ TEST_F(DiagnosticUploadTest, LogsTheAnswerFromTheClientsThread) {
          {"statusCode = 200", "Content-Length = Optional(\"5\")",
           "a\xef\xbf\xbd"
           "b\xef\xbf\xbd"}},
+        {"a header name that is not UTF-8 is skipped alone",
+         {"", "", 200, {{"X-\xff", "bad"}, {"X-Good", "yes"}}, "ok"},
+         {"statusCode = 200", "X-Good = Optional(\"yes\")", "Content-Length = Optional(\"2\")",
+          "ok"}},
     };
     const auto file = archive("a.zip", "zip");
     for (const AnswerCase &c : cases) {
@@ -296,11 +300,49 @@ TEST_F(DiagnosticUploadTest, RemoteRunReportsAFailedUploadAsAnError) {
         const auto requests = server.waitUntil(
             [](const auto &found) { return !found.empty() && found.back().method == "PATCH"; });
         ASSERT_FALSE(requests.empty());
+        // One upload and its report: a dropped upload is not sent again.
+        ASSERT_EQ(requests.size(), 2u);
         const RecordedRequest &report = requests.back();
         EXPECT_EQ(report.method, "PATCH");
         EXPECT_EQ(report.target, "/v1/rc_diagnostic_reports/rpt-1");
         EXPECT_EQ(report.body, "{\"error_message\":\"" + c.errorMessage + "\"}");
     }
+}
+
+// A server that reads a request and drops the connection unanswered must see
+// that request once: a resent POST would be a second upload of the archive.
+TEST_F(DiagnosticUploadTest, ARequestDroppedUnansweredIsSentOnce) {
+    const auto file = archive("a.zip", "zip");
+    const struct {
+        const char *method;
+        std::function<std::shared_ptr<platform::HttpTask>(const std::string &)> send;
+    } cases[] = {
+        {"PATCH",
+         [&](const std::string &base) {
+             return diagnostics::sendRunStatusReport(service(base), "r", "completed", "");
+         }},
+        {"POST",
+         [&](const std::string &base) {
+             return diagnostics::uploadArchive(service(base), file, false, "");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.method);
+        HttpsServer server(certificates_, {ServerRule{"", "", 200, {}, "", true}});
+        auto task = c.send(server.baseUrl());
+        ASSERT_NE(task, nullptr);
+        ASSERT_TRUE(task->wait(20s));
+        const auto requests = server.requests();
+        EXPECT_EQ(requests.size(), 1u);
+        for (const RecordedRequest &request : requests) {
+            EXPECT_EQ(request.method, c.method);
+        }
+    }
+    // The report's completion prints the closing error; the local upload's
+    // prints nothing.
+    const auto printed = printer_.texts();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_NE(printed[0].find("Connection closed"), std::string::npos) << printed[0];
 }
 
 TEST_F(DiagnosticUploadTest, RemoteRunReportsAnArchiveThatCannotBeRead) {

@@ -8,9 +8,6 @@
 #include "https_server.h"
 #include "temp_dir.h"
 
-#include <QSslCertificate>
-#include <QSslConfiguration>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,13 +22,6 @@
 #include <vector>
 
 namespace testsupport {
-
-// TLS settings that trust only the authority in `pemFile`.
-inline QSslConfiguration trusting(const std::filesystem::path &pemFile) {
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates(QSslCertificate::fromPath(QString::fromStdString(pemFile)));
-    return configuration;
-}
 
 class RecordingPrinter {
 public:
@@ -89,7 +79,7 @@ public:
 class NetworkTest : public testing::Test {
 protected:
     NetworkTest() : certificates_(TestCertificates::make(folder_ / "pki")) {
-        client_.setSslConfiguration(trusting(certificates_.authority));
+        client_.setTrustedAuthorities(certificates_.authority);
     }
 
     diagnostics::ReportingService service(const std::string &baseUrl) {
