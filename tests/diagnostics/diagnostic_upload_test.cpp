@@ -97,6 +97,26 @@ TEST_F(DiagnosticUploadTest, PostsTheArchiveAndIdentifierByteForByte) {
     }
 }
 
+// The identifier is fetched once the archive is in memory: whatever happens
+// to the file from then on, the whole archive as read goes out.
+TEST_F(DiagnosticUploadTest, TheClientIdentifierIsFetchedAfterTheArchiveIsRead) {
+    HttpsServer server(certificates_, {ServerRule{"POST", uploadPath, 200, {}, "ok"}});
+    const std::string original = "PK\x03\x04 the whole archive";
+    const auto file = archive("a.zip", original);
+    diagnostics::ReportingService changing = service(server.baseUrl());
+    changing.clientId = [&file] {
+        std::filesystem::resize_file(file, 2);
+        return strdup("agent-7");
+    };
+    auto task = diagnostics::uploadArchive(changing, file, false, "");
+    ASSERT_NE(task, nullptr);
+    ASSERT_TRUE(task->wait(20s));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body,
+              expectedBody(boundaryOf(requests[0]), "a.zip", original, "agent-7"));
+}
+
 TEST_F(DiagnosticUploadTest, EachUploadHasItsOwnBoundary) {
     HttpsServer server(certificates_, {ServerRule{"POST", uploadPath, 200, {}, "ok"}});
     const auto file = archive("a.zip", "same bytes");

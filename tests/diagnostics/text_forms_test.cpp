@@ -76,24 +76,35 @@ TEST(OptionalText, WritesTheValueQuotedWithEscapes) {
 }
 
 TEST(MultipartForm, BoundaryIsAFreshUpperCaseUuid) {
-    const platform::MultipartForm first;
+    platform::MultipartForm first;
     const platform::MultipartForm second;
     EXPECT_TRUE(testsupport::isUpperCaseUuid(first.boundary().toStdString()));
     EXPECT_NE(first.boundary(), second.boundary());
     EXPECT_EQ(first.contentType(), "multipart/form-data; boundary=" + first.boundary());
     // Without parts the body is the closing line alone.
-    EXPECT_EQ(first.body(), "--" + first.boundary() + "--\r\n");
+    EXPECT_EQ(first.takeBody(), "--" + first.boundary() + "--\r\n");
 }
 
-TEST(MultipartForm, AFileThatShrinksBeforeItIsReadGivesNoBody) {
+// The file is read into the body as it is added; what follows it lands after
+// it, also when it is more than the room kept behind the file.
+TEST(MultipartForm, PartsFollowTheFileInTheOrderAdded) {
     testsupport::TempDir folder;
-    testsupport::writeFile(folder / "a.zip", "0123456789");
+    testsupport::writeFile(folder / "a.zip", std::string("zip\0\r\n", 6));
     QFile file(QString::fromStdString((folder / "a.zip").string()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     platform::MultipartForm form;
-    form.addFilePart("file", "a.zip", "application/octet-stream", file);
-    std::filesystem::resize_file(folder / "a.zip", 4);
-    EXPECT_EQ(form.body(), std::nullopt);
+    ASSERT_TRUE(form.addFilePart("file", "a\"b.zip", "application/octet-stream", file));
+    const QByteArray longValue(10000, 'v');
+    form.addTextPart("user_agent_id", longValue);
+    const QByteArray b = form.boundary();
+    EXPECT_EQ(
+        form.takeBody(),
+        "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a_b.zip\"\r\n" +
+            "Content-Type: application/octet-stream\r\n\r\n" + QByteArray("zip\0\r\n", 6) +
+            "\r\n--" + b + "\r\nContent-Disposition: form-data; name=\"user_agent_id\"\r\n\r\n" +
+            longValue + "\r\n--" + b + "--\r\n");
+    // Taking the body empties the form.
+    EXPECT_EQ(form.takeBody(), "--" + b + "--\r\n");
 }
 
 } // namespace
