@@ -2,6 +2,7 @@
 
 #include "HttpHeaderFields.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <system_error>
@@ -211,7 +212,15 @@ size_t HttpTransfer::onBody(char *data, size_t size, size_t count, void *self) {
     // No exception may unwind through curl: a body too large for memory
     // fails the transfer instead.
     try {
-        transfer->body_.append(data, static_cast<qsizetype>(length));
+        QByteArray &body = transfer->body_;
+        const auto needed = body.size() + static_cast<qsizetype>(length);
+        if (needed > body.capacity()) {
+            // Growing by reserve lets the allocator extend a large block in
+            // place; QByteArray's own growth on append copies it into a new
+            // one, holding the body twice for a moment.
+            body.reserve(std::max(needed, 2 * body.capacity()));
+        }
+        body.append(data, static_cast<qsizetype>(length));
     } catch (const std::bad_alloc &) {
         transfer->outOfMemory_ = true;
         transfer->body_ = QByteArray();

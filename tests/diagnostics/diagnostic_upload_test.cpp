@@ -166,8 +166,7 @@ TEST_F(DiagnosticUploadTest, LogsTheAnswerFromTheClientsThread) {
         RecordingPrinter printer;
         HttpsServer server(certificates_, {c.answer});
         auto task = diagnostics::uploadArchive(
-            diagnostics::ReportingService{server.baseUrl(), clientId_.source(),
-                                          [&printer](std::string_view t) { printer.print(t); },
+            diagnostics::ReportingService{server.baseUrl(), clientId_.source(), printer.printer(),
                                           &client_},
             file, false, "");
         ASSERT_NE(task, nullptr);
@@ -395,8 +394,7 @@ TEST_F(DiagnosticUploadTest, ReportCompletionLogsTheBodyOrTheWholeError) {
         RecordingPrinter printer;
         HttpsServer server(certificates_, {ServerRule{"PATCH", "", 404, {}, c.answer}});
         auto task = diagnostics::sendRunStatusReport(
-            diagnostics::ReportingService{server.baseUrl(), clientId_.source(),
-                                          [&printer](std::string_view t) { printer.print(t); },
+            diagnostics::ReportingService{server.baseUrl(), clientId_.source(), printer.printer(),
                                           &client_},
             "r", "completed", "");
         ASSERT_TRUE(task->wait(20s));

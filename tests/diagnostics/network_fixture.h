@@ -5,6 +5,7 @@
 
 #include "HttpClient.h"
 #include "ReportingService.h"
+#include "Utf8Text.h"
 #include "https_server.h"
 #include "temp_dir.h"
 
@@ -23,8 +24,15 @@
 
 namespace testsupport {
 
+// Keeps every line it is given, a response body as its repaired text.
 class RecordingPrinter {
 public:
+    diagnostics::Printer printer() {
+        return diagnostics::Printer{
+            [this](std::string_view text) { print(text); },
+            [this](std::string_view bytes) { print(platform::repairUtf8(bytes)); }};
+    }
+
     void print(std::string_view text) {
         {
             std::lock_guard lock(mutex_);
@@ -83,9 +91,8 @@ protected:
     }
 
     diagnostics::ReportingService service(const std::string &baseUrl) {
-        return diagnostics::ReportingService{
-            baseUrl, clientId_.source(), [this](std::string_view text) { printer_.print(text); },
-            &client_};
+        return diagnostics::ReportingService{baseUrl, clientId_.source(), printer_.printer(),
+                                             &client_};
     }
 
     TempDir folder_;

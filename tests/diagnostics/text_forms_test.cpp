@@ -1,5 +1,6 @@
-// The text forms the upload and the reports write: UTF-8 repair, JSON
-// strings, report bodies, logged header values and the multipart boundary.
+// The text forms the upload and the reports write: UTF-8 repair (whole and in
+// pieces), JSON strings, report bodies, logged header values and the
+// multipart boundary.
 #include "JsonText.h"
 #include "MultipartForm.h"
 #include "OptionalText.h"
@@ -35,6 +36,37 @@ TEST(Utf8Text, ReplacesEachMaximalIllFormedSubpart) {
         SCOPED_TRACE(input);
         EXPECT_EQ(platform::repairUtf8(input), repaired);
         EXPECT_EQ(platform::isValidUtf8(input), input == repaired);
+    }
+}
+
+// Cut anywhere, the pieces repair to what the whole repairs to.
+TEST(Utf8Text, RepairInPiecesMatchesTheWhole) {
+    const std::string inputs[] = {
+        "a\xe2\x82\xac"
+        "b\xf0\x9f\x98\x80",
+        "\xe2\x82"
+        "A\xe2",
+        "x\xf0\x9f\x98",
+        "\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\x80",
+        "\xc3\xc3\xa9\xff",
+    };
+    for (const std::string &input : inputs) {
+        SCOPED_TRACE(input);
+        const std::string whole = platform::repairUtf8(input);
+        for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+            platform::Utf8Repair repair;
+            std::string pieces(repair.next(std::string_view(input).substr(0, cut)));
+            pieces.append(repair.next(std::string_view(input).substr(cut)));
+            pieces.append(repair.finish());
+            EXPECT_EQ(pieces, whole) << "cut at " << cut;
+        }
+        platform::Utf8Repair byteWise;
+        std::string bytes;
+        for (const char c : input) {
+            bytes.append(byteWise.next(std::string_view(&c, 1)));
+        }
+        bytes.append(byteWise.finish());
+        EXPECT_EQ(bytes, whole);
     }
 }
 

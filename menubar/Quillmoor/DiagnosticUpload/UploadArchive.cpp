@@ -79,16 +79,16 @@ void uploadCompletion(const ReportingService &service, bool isRemoteDiagnostic,
                       const std::optional<platform::HttpResponse> &response,
                       const std::optional<platform::HttpError> &error) {
     if (response) {
-        service.print("statusCode = " + std::to_string(response->statusCode));
+        service.print.line("statusCode = " + std::to_string(response->statusCode));
         for (const auto &[name, value] : response->headers) {
             if (!platform::isValidUtf8(bytesOf(name))) {
                 continue;
             }
-            service.print(name.toStdString() + " = " + optionalTextForm(headerText(value)));
+            service.print.line(name.toStdString() + " = " + optionalTextForm(headerText(value)));
         }
     }
     if (!error && body && !body->isEmpty()) {
-        service.print(platform::repairUtf8(bytesOf(*body)));
+        service.print.repairedLine(bytesOf(*body));
         if (isRemoteDiagnostic) {
             sendRunStatusReport(service, reportID, "shared", "");
         }
