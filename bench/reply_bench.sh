@@ -12,32 +12,14 @@ cd "$(dirname "$0")/.."
 build=${1:-build/plain}
 reply_mb=${REPLY_MB:-256}
 runs=${RUNS:-3}
-client="$build/bench/upload_bench_client"
-[ -x "$client" ] || { echo "build $client first (cmake --build $build --target upload_bench_client)" >&2; exit 1; }
-
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-    if [ -n "$server_pid" ]; then
-        kill "$server_pid" 2>/dev/null || true
-        wait "$server_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-tests/support/make_test_certificates.sh "$work" "IP:127.0.0.1" >/dev/null 2>&1
+. bench/upload_service.sh
 
 # A 64-byte line of text with two- and three-byte characters, so that the
 # pieces the body is written in cut through them.
 line_hex=$(printf 'reply \303\251\342\202\254 %051d\n' 0 | od -An -v -tx1 | tr -d ' \n')
 printf '{"rules": [{"status": 200, "body_hex": "%s", "body_repeat": %d}]}' \
     "$line_hex" "$((reply_mb * 1024 * 1024 / 64))" >"$work/rules.json"
-/usr/bin/python3 tests/support/https_server.py --cert "$work/server.pem" --key "$work/server.key" \
-    --rules "$work/rules.json" --port-file "$work/port" &
-server_pid=$!
-while [ ! -s "$work/port" ]; do sleep 0.05; done
-base="https://127.0.0.1:$(cat "$work/port")"
+start_upload_service
 
 archive="$work/vornquist-logfiles-bench.zip"
 head -c 65536 /dev/urandom >"$archive"
