@@ -102,8 +102,8 @@ public:
 
     void run() {
         while (takePosted()) {
-            int running = 0;
-            curl_multi_perform(multi_, &running);
+            int active = 0;
+            curl_multi_perform(multi_, &active);
             int left = 0;
             while (CURLMsg *message = curl_multi_info_read(multi_, &left)) {
                 if (message->msg == CURLMSG_DONE) {
