@@ -11,29 +11,10 @@ cd "$(dirname "$0")/.."
 build=${1:-build/plain}
 size_mb=${SIZE_MB:-100}
 runs=${RUNS:-5}
-client="$build/bench/upload_bench_client"
-[ -x "$client" ] || { echo "build $client first (cmake --build $build --target upload_bench_client)" >&2; exit 1; }
-
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-    if [ -n "$server_pid" ]; then
-        kill "$server_pid" 2>/dev/null || true
-        wait "$server_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-# A test authority and a certificate for 127.0.0.1 signed by it.
-tests/support/make_test_certificates.sh "$work" "IP:127.0.0.1" >/dev/null 2>&1
+. bench/upload_service.sh
 
 printf '{"rules": [{"status": 200, "body_hex": "6f6b"}]}' >"$work/rules.json"
-/usr/bin/python3 tests/support/https_server.py --cert "$work/server.pem" --key "$work/server.key" \
-    --rules "$work/rules.json" --port-file "$work/port" &
-server_pid=$!
-while [ ! -s "$work/port" ]; do sleep 0.05; done
-base="https://127.0.0.1:$(cat "$work/port")"
+start_upload_service
 
 archive="$work/vornquist-logfiles-bench.zip"
 head -c "$((size_mb * 1024 * 1024))" /dev/urandom >"$archive"

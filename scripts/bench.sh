@@ -19,3 +19,5 @@ echo "== packing the scratch folder beside Info-ZIP"
 bench/zip_bench.sh "$build" 200 3
 echo "== upload beside curl -F"
 bench/upload_bench.sh "$build"
+echo "== a large answer to an upload, logged to standard output"
+bench/reply_bench.sh "$build"

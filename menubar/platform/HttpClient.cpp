@@ -1,64 +1,24 @@
 #include "HttpClient.h"
 
-#include <QCoreApplication>
-#include <QMetaEnum>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "HttpTransfer.h"
 
+#include <QCoreApplication>
+
+#include <curl/curl.h>
+#include <malloc.h>
+
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-// Qt turns these HTTP statuses into reply errors; for us a server that
-// answered with a status has answered, whatever the status says.
-bool isStatusError(QNetworkReply::NetworkError code) {
-    switch (code) {
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-        return true;
-    default:
-        return false;
-    }
-}
-
-HttpError describeError(const QByteArray &method, const QUrl &url, QNetworkReply::NetworkError code,
-                        const QString &text) {
-    const char *kind = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
-    HttpError error;
-    error.localizedDescription = text.toStdString();
-    error.fullDescription = QStringLiteral("%1 %2 failed: %3 (%4): %5")
-                                .arg(QString::fromLatin1(method), url.toDisplayString(),
-                                     QString::fromLatin1(kind ? kind : "UnknownNetworkError"),
-                                     QString::number(code), text)
-                                .toStdString();
-    return error;
-}
-
-HttpError describeError(const QNetworkReply &reply, const QByteArray &method) {
-    const QNetworkReply::NetworkError code = reply.error();
-    // The transfer time-out is the only cancellation: shutting down drops
-    // requests without asking for their outcome.
-    const QString text = code == QNetworkReply::OperationCanceledError
-                             ? QStringLiteral("The request timed out.")
-                             : reply.errorString();
-    return describeError(method, reply.request().url(), code, text);
-}
-
 constexpr int kMaximumRedirects = 10;
+// A finished transfer that held more than this gives its memory back to the
+// system at once; the application otherwise keeps what a large answer took.
+constexpr qsizetype kTrimAfterBytes = qsizetype(1) << 20;
 
 bool isRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -78,6 +38,11 @@ HttpRequest redirectedRequest(const HttpRequest &request, int status, const QUrl
         });
     }
     return next;
+}
+
+void initialiseCurlOnce() {
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)initialised;
 }
 
 } // namespace
@@ -104,129 +69,195 @@ void HttpTask::markFinished() {
     finished_.notify_all();
 }
 
-// Lives on the client's thread and owns everything Qt needs there.
-class HttpClient::Worker : public QObject {
+// The client's thread: one curl multi handle driving every transfer.
+class HttpClient::Worker {
 public:
-    void begin(const std::shared_ptr<HttpTask> &task, const HttpRequest &request,
-               const QSslConfiguration &ssl, const HttpCompletion &completion) {
-        send(Pending{task, completion, request, ssl, 0});
-    }
-
-    // Drops every running request without calling its completion.
-    void dropAll() {
-        for (auto &[reply, pending] : pending_) {
-            reply->disconnect(this);
-            reply->abort();
-            delete reply;
-            pending.task->markFinished();
-        }
-        pending_.clear();
-        delete manager_;
-        manager_ = nullptr;
-    }
-
-private:
-    struct Pending {
+    struct Started {
         std::shared_ptr<HttpTask> task;
         HttpCompletion completion;
         HttpRequest request;
-        QSslConfiguration ssl;
-        int redirects;
+        std::string authorities;
     };
 
-    void send(Pending pending) {
-        if (manager_ == nullptr) {
-            manager_ = new QNetworkAccessManager(this);
-        }
-        const HttpRequest &request = pending.request;
-        QNetworkRequest qtRequest(request.url);
-        for (const auto &[name, value] : request.headers) {
-            qtRequest.setRawHeader(name, value);
-        }
-        qtRequest.setTransferTimeout(static_cast<int>(request.timeout.count()));
-        // Redirects are followed in finish(): Qt's own following loses the
-        // body now and then when it sends it again.
-        qtRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                               QNetworkRequest::ManualRedirectPolicy);
-        qtRequest.setSslConfiguration(pending.ssl);
+    Worker() : multi_(curl_multi_init()) {}
+    ~Worker() { curl_multi_cleanup(multi_); }
 
-        QNetworkReply *reply = manager_->sendCustomRequest(qtRequest, request.method, request.body);
-        pending_.emplace(reply, std::move(pending));
-        connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    // Hands a request to the thread. Any thread may call it.
+    void post(Started started) {
+        {
+            std::lock_guard lock(mutex_);
+            posted_.push_back(std::move(started));
+        }
+        curl_multi_wakeup(multi_);
     }
 
-    // Follows a redirect, never from HTTPS to plain HTTP. False when the
-    // reply is no redirect to follow; `error` is set when it is one that must
-    // not be followed.
-    bool followRedirect(QNetworkReply &reply, Pending &pending, int status,
-                        std::optional<HttpError> &error) {
-        const QByteArray location = reply.rawHeader("Location");
-        if (!isRedirect(status) || location.isEmpty()) {
-            return false;
+    // Makes run() drop everything and return.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
         }
-        const QByteArray &method = pending.request.method;
-        const QUrl target = reply.url().resolved(QUrl::fromEncoded(location));
-        if (pending.redirects >= kMaximumRedirects) {
-            error = describeError(method, reply.url(), QNetworkReply::TooManyRedirectsError,
-                                  QStringLiteral("Too many redirects"));
-            return false;
+        curl_multi_wakeup(multi_);
+    }
+
+    void run() {
+        while (takePosted()) {
+            int active = 0;
+            curl_multi_perform(multi_, &active);
+            int left = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi_, &left)) {
+                if (message->msg == CURLMSG_DONE) {
+                    finish(message->easy_handle, message->data.result);
+                }
+            }
+            const auto now = HttpTransfer::Clock::now();
+            auto wake = now + std::chrono::seconds(1);
+            std::vector<CURL *> stalled;
+            for (const auto &[handle, running] : running_) {
+                const auto deadline = running.transfer->stallDeadline();
+                if (deadline <= now) {
+                    stalled.push_back(handle);
+                }
+                wake = std::min(wake, deadline);
+            }
+            for (CURL *handle : stalled) {
+                finish(handle, CURLE_OPERATION_TIMEDOUT);
+            }
+            if (stalled.empty()) {
+                const auto wait =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count();
+                curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait) + 1, nullptr);
+            }
         }
-        if (reply.url().scheme() == QLatin1String("https") &&
-            target.scheme() != QLatin1String("https")) {
-            error = describeError(
-                method, reply.url(), QNetworkReply::InsecureRedirectError,
-                QStringLiteral("Insecure redirect to %1").arg(target.toDisplayString()));
-            return false;
+        dropAll();
+    }
+
+private:
+    struct Running {
+        std::unique_ptr<HttpTransfer> transfer;
+        std::shared_ptr<HttpTask> task;
+        HttpCompletion completion;
+        std::string authorities;
+        int redirects = 0;
+    };
+
+    // Starts the transfers posted since the last call. False once stopping.
+    bool takePosted() {
+        std::vector<Started> posted;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) {
+                return false;
+            }
+            posted.swap(posted_);
         }
-        Pending next = std::move(pending);
-        next.request = redirectedRequest(next.request, status, target);
-        ++next.redirects;
-        send(std::move(next));
+        for (Started &started : posted) {
+            auto transfer =
+                std::make_unique<HttpTransfer>(std::move(started.request), started.authorities);
+            begin(Running{std::move(transfer), std::move(started.task),
+                          std::move(started.completion), std::move(started.authorities)});
+        }
         return true;
     }
 
-    void finish(QNetworkReply *reply) {
-        auto found = pending_.find(reply);
-        if (found == pending_.end()) {
+    void begin(Running running) {
+        CURL *handle = running.transfer->handle();
+        if (handle == nullptr || curl_multi_add_handle(multi_, handle) != CURLM_OK) {
+            HttpTransfer::Outcome outcome = running.transfer->finish(CURLE_OUT_OF_MEMORY);
+            complete(std::move(running), std::move(outcome));
             return;
         }
-        Pending pending = std::move(found->second);
-        pending_.erase(found);
-        reply->deleteLater();
-
-        std::optional<HttpResponse> response;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid()) {
-            response = HttpResponse{status.toInt(), {}};
-            for (const auto &field : reply->rawHeaderPairs()) {
-                response->headers.push_back(field);
-            }
-        }
-        std::optional<HttpError> error;
-        const QNetworkReply::NetworkError code = reply->error();
-        if (code != QNetworkReply::NoError && !(response && isStatusError(code))) {
-            error = describeError(*reply, pending.request.method);
-        } else if (response && followRedirect(*reply, pending, response->statusCode, error)) {
-            return;
-        }
-        std::optional<QByteArray> body;
-        if (!error) {
-            body = reply->readAll();
-        }
-        pending.completion(std::move(body), std::move(response), std::move(error));
-        pending.task->markFinished();
+        running_.emplace(handle, std::move(running));
     }
 
-    QNetworkAccessManager *manager_ = nullptr;
-    std::unordered_map<QNetworkReply *, Pending> pending_;
+    void finish(CURL *handle, CURLcode result) {
+        auto found = running_.find(handle);
+        if (found == running_.end()) {
+            return;
+        }
+        Running running = std::move(found->second);
+        running_.erase(found);
+        curl_multi_remove_handle(multi_, handle);
+
+        HttpTransfer::Outcome outcome = running.transfer->finish(result);
+        if (!outcome.error && outcome.response) {
+            if (auto next = redirect(running, *outcome.response, outcome.error)) {
+                running.transfer =
+                    std::make_unique<HttpTransfer>(std::move(*next), running.authorities);
+                ++running.redirects;
+                begin(std::move(running));
+                return;
+            }
+            if (outcome.error) {
+                outcome.body.reset();
+            }
+        }
+        complete(std::move(running), std::move(outcome));
+    }
+
+    // The request to follow a redirect with, never from HTTPS to plain HTTP;
+    // none when `response` is no redirect to follow. `error` is set when it is
+    // one that must not be followed.
+    static std::optional<HttpRequest> redirect(const Running &running, const HttpResponse &response,
+                                               std::optional<HttpError> &error) {
+        const std::optional<QByteArray> location = response.value("Location");
+        if (!isRedirect(response.statusCode) || !location || location->isEmpty()) {
+            return std::nullopt;
+        }
+        const HttpRequest &request = running.transfer->request();
+        const QUrl target = request.url.resolved(QUrl::fromEncoded(*location));
+        if (running.redirects >= kMaximumRedirects) {
+            error = transferError(request.method, request.url, "TooManyRedirectsError",
+                                  "Too many redirects");
+            return std::nullopt;
+        }
+        if (request.url.scheme() == QLatin1String("https") &&
+            target.scheme() != QLatin1String("https")) {
+            error = transferError(request.method, request.url, "InsecureRedirectError",
+                                  "Insecure redirect to " + target.toDisplayString().toStdString());
+            return std::nullopt;
+        }
+        return redirectedRequest(request, response.statusCode, target);
+    }
+
+    // Runs the completion with the outcome. The request (with its body) is
+    // gone by then, and the answer's body goes when the completion returns.
+    static void complete(Running running, HttpTransfer::Outcome outcome) {
+        const qsizetype held =
+            running.transfer->request().body.size() + (outcome.body ? outcome.body->size() : 0);
+        running.transfer.reset();
+        running.completion(std::move(outcome.body), std::move(outcome.response),
+                           std::move(outcome.error));
+        running.task->markFinished();
+        if (held > kTrimAfterBytes) {
+            ::malloc_trim(0);
+        }
+    }
+
+    void dropAll() {
+        for (auto &[handle, running] : running_) {
+            curl_multi_remove_handle(multi_, handle);
+            running.task->markFinished();
+        }
+        running_.clear();
+        std::lock_guard lock(mutex_);
+        for (Started &started : posted_) {
+            started.task->markFinished();
+        }
+        posted_.clear();
+    }
+
+    CURLM *multi_;
+    std::unordered_map<CURL *, Running> running_;
+    std::mutex mutex_;
+    std::vector<Started> posted_;
+    bool stopping_ = false;
 };
 
-HttpClient::HttpClient() : worker_(new Worker) {
-    sslConfiguration_ = QSslConfiguration::defaultConfiguration();
-    sslConfiguration_.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    thread_.setObjectName(QStringLiteral("HttpClient"));
-    worker_->moveToThread(&thread_);
-    thread_.start();
+HttpClient::HttpClient() {
+    initialiseCurlOnce();
+    worker_ = std::make_unique<Worker>();
+    thread_ = std::thread([worker = worker_.get()] { worker->run(); });
 }
 
 HttpClient::~HttpClient() {
@@ -236,9 +267,8 @@ HttpClient::~HttpClient() {
 HttpClient &HttpClient::shared() {
     static HttpClient client;
     static const bool registered = [] {
-        // Stop the thread while Qt is still whole, as the application object
-        // is destroyed; a request still running then is dropped, since the
-        // process is ending anyway.
+        // Stop the thread as the application object is destroyed; a request
+        // still running then is dropped, since the process is ending anyway.
         qAddPostRoutine([] { shared().shutDown(); });
         return true;
     }();
@@ -246,10 +276,9 @@ HttpClient &HttpClient::shared() {
     return client;
 }
 
-void HttpClient::setSslConfiguration(const QSslConfiguration &configuration) {
+void HttpClient::setTrustedAuthorities(const std::filesystem::path &authorities) {
     std::lock_guard lock(mutex_);
-    sslConfiguration_ = configuration;
-    sslConfiguration_.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    authorities_ = authorities.string();
 }
 
 std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCompletion completion) {
@@ -258,11 +287,7 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, HttpCompletion 
         return nullptr;
     }
     auto task = std::make_shared<HttpTask>();
-    QMetaObject::invokeMethod(
-        worker_,
-        [worker = worker_, task, request = std::move(request), ssl = sslConfiguration_,
-         completion = std::move(completion)] { worker->begin(task, request, ssl, completion); },
-        Qt::QueuedConnection);
+    worker_->post({task, std::move(completion), std::move(request), authorities_});
     return task;
 }
 
@@ -274,13 +299,8 @@ void HttpClient::shutDown() {
         }
         shutDown_ = true;
     }
-    // Requests posted before this point are begun first, then dropped.
-    QMetaObject::invokeMethod(
-        worker_, [worker = worker_] { worker->dropAll(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-    delete worker_;
-    worker_ = nullptr;
+    worker_->stop();
+    thread_.join();
 }
 
 } // namespace platform

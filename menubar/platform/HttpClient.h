@@ -1,59 +1,28 @@
-// The application's one HTTP client. Requests run on a background thread of
-// their own, and their completions are called there, never on the main
-// thread. Peers are always authenticated against trusted certificates. Needs
-// a QCoreApplication (or QApplication) for as long as requests run.
+// The application's one HTTP client. Requests run on a thread of their own,
+// and their completions are called there, never on the main thread. Each
+// request goes out once, on a connection of its own: nothing is ever resent.
+// Peers are always authenticated against trusted certificates.
 #pragma once
 
-#include <QByteArray>
-#include <QSslConfiguration>
-#include <QThread>
-#include <QUrl>
+#include "HttpMessage.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
+#include <thread>
 
 namespace platform {
-
-using HttpHeaders = std::vector<std::pair<QByteArray, QByteArray>>;
-
-struct HttpRequest {
-    QUrl url;
-    QByteArray method; // "POST", "PATCH", ...
-    HttpHeaders headers;
-    QByteArray body;
-    // Longest time without any progress of the transfer before it fails.
-    std::chrono::milliseconds timeout{std::chrono::seconds(60)};
-};
-
-struct HttpResponse {
-    int statusCode = 0;
-    // The header fields in the order they came; the values of fields that
-    // repeat a name are joined with ", " into one field, which stands where
-    // the name came last.
-    HttpHeaders headers;
-
-    // The value of the field `name`, in any letter case.
-    std::optional<QByteArray> value(const QByteArray &name) const;
-};
-
-struct HttpError {
-    // The failure in a few words, e.g. "Connection refused".
-    std::string localizedDescription;
-    // Everything known about it: method, address, kind, code and text.
-    std::string fullDescription;
-};
 
 // Called once per task on the client's thread: the body when a response came
 // and no error ended the transfer; the response whenever a server answered
 // with a status (an HTTP error status is a response, not an error); the error
-// when the transfer failed.
+// when the transfer failed. The body is the client's one copy of it, freed
+// when the completion returns.
 using HttpCompletion =
     std::function<void(std::optional<QByteArray> body, std::optional<HttpResponse> response,
                        std::optional<HttpError> error)>;
@@ -78,7 +47,8 @@ private:
 
 class HttpClient {
 public:
-    // A client with its own thread, trusting the system's certificates.
+    // A client with its own thread, trusting the system's certificate
+    // authorities.
     HttpClient();
     // Shuts the client down (see shutDown).
     ~HttpClient();
@@ -86,13 +56,13 @@ public:
     HttpClient &operator=(const HttpClient &) = delete;
 
     // The client the application shares. Made on first use, and shut down
-    // when the application object is destroyed.
+    // when the application object is destroyed (or at exit, without one).
     static HttpClient &shared();
 
-    // Replaces the TLS settings of requests started from now on. Peer
-    // verification stays on whatever `configuration` says: this is only for
-    // choosing which certificate authorities are trusted.
-    void setSslConfiguration(const QSslConfiguration &configuration);
+    // Trusts only the certificate authorities in the PEM file `authorities`,
+    // in place of the system's, for requests started from now on. Peer and
+    // host name are verified whatever the file holds.
+    void setTrustedAuthorities(const std::filesystem::path &authorities);
 
     // Sends `request` and calls `completion` with its outcome on the client's
     // thread. May be called from any thread, also from a completion. Returns
@@ -107,11 +77,11 @@ public:
 private:
     class Worker;
 
-    QThread thread_;
-    Worker *worker_;
     std::mutex mutex_;
-    QSslConfiguration sslConfiguration_;
+    std::string authorities_;
     bool shutDown_ = false;
+    std::unique_ptr<Worker> worker_;
+    std::thread thread_;
 };
 
 } // namespace platform

@@ -5,7 +5,8 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <cstring>
+#include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -13,33 +14,28 @@ namespace {
 
 const QByteArray crlf = QByteArrayLiteral("\r\n");
 
-// Appends the part's headers: the disposition line, the content-type line when
-// there is one, and the empty line before the data.
-template <typename Append>
-void partHead(Append append, const QByteArray &boundary, const QByteArray &name,
-              const std::optional<QByteArray> &fileName,
-              const std::optional<QByteArray> &contentType) {
-    append("--");
-    append(boundary);
-    append(crlf);
-    append("Content-Disposition: form-data; name=\"");
-    append(name);
-    append("\"");
+// The part's headers: the disposition line, the content-type line when there
+// is one, and the empty line before the data.
+QByteArray partHead(const QByteArray &boundary, const QByteArray &name,
+                    const std::optional<QByteArray> &fileName,
+                    const std::optional<QByteArray> &contentType) {
+    QByteArray head =
+        "--" + boundary + crlf + "Content-Disposition: form-data; name=\"" + name + '"';
     if (fileName) {
         QByteArray safeName = *fileName;
         safeName.replace('"', '_');
-        append("; filename=\"");
-        append(safeName);
-        append("\"");
+        head += "; filename=\"" + safeName + '"';
     }
-    append(crlf);
+    head += crlf;
     if (contentType) {
-        append("Content-Type: ");
-        append(*contentType);
-        append(crlf);
+        head += "Content-Type: " + *contentType + crlf;
     }
-    append(crlf);
+    return head + crlf;
 }
+
+// Room kept after a file's content for the parts and the closing line that
+// usually follow it, so that they need no second buffer of the body's size.
+constexpr qsizetype kRoomAfterFile = 4096;
 
 // Asks the kernel to back the whole 2 MiB pages inside a large buffer with
 // huge pages before it is filled: filling 100 MB of fresh memory otherwise
@@ -73,53 +69,33 @@ bool readWhole(QIODevice &file, char *destination, qsizetype size) {
 MultipartForm::MultipartForm()
     : boundary_(QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper()) {}
 
-void MultipartForm::addFilePart(const QByteArray &name, const QByteArray &fileName,
+bool MultipartForm::addFilePart(const QByteArray &name, const QByteArray &fileName,
                                 const QByteArray &contentType, QIODevice &file) {
-    parts_.push_back(Part{name, {}, &file, file.size(), fileName, contentType});
+    const QByteArray head = partHead(boundary_, name, fileName, contentType);
+    const qsizetype size = file.size();
+    const qsizetype start = body_.size() + head.size();
+    body_.reserve(start + size + kRoomAfterFile);
+    body_ += head;
+    body_.resize(start + size);
+    preferHugePages(body_.data() + start, size);
+    if (!readWhole(file, body_.data() + start, size)) {
+        return false;
+    }
+    body_ += crlf;
+    return true;
 }
 
 void MultipartForm::addTextPart(const QByteArray &name, const QByteArray &value) {
-    parts_.push_back(Part{name, value, nullptr, value.size(), std::nullopt, std::nullopt});
+    body_ += partHead(boundary_, name, std::nullopt, std::nullopt) + value + crlf;
 }
 
 QByteArray MultipartForm::contentType() const {
     return QByteArrayLiteral("multipart/form-data; boundary=") + boundary_;
 }
 
-std::optional<QByteArray> MultipartForm::body() const {
-    qsizetype size = 0;
-    const auto measure = [&size](const auto &piece) { size += QByteArrayView(piece).size(); };
-    for (const Part &part : parts_) {
-        partHead(measure, boundary_, part.name, part.fileName, part.contentType);
-        size += part.size + crlf.size();
-    }
-    size += 2 + boundary_.size() + 2 + crlf.size();
-
-    QByteArray body(size, Qt::Uninitialized);
-    char *at = body.data();
-    preferHugePages(at, size);
-    const auto append = [&at](const auto &piece) {
-        const QByteArrayView view(piece);
-        std::memcpy(at, view.data(), static_cast<std::size_t>(view.size()));
-        at += view.size();
-    };
-    for (const Part &part : parts_) {
-        partHead(append, boundary_, part.name, part.fileName, part.contentType);
-        if (part.file != nullptr) {
-            if (!readWhole(*part.file, at, part.size)) {
-                return std::nullopt;
-            }
-            at += part.size;
-        } else {
-            append(part.value);
-        }
-        append(crlf);
-    }
-    append("--");
-    append(boundary_);
-    append("--");
-    append(crlf);
-    return body;
+QByteArray MultipartForm::takeBody() {
+    body_ += "--" + boundary_ + "--" + crlf;
+    return std::exchange(body_, QByteArray());
 }
 
 } // namespace platform

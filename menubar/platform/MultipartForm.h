@@ -4,9 +4,6 @@
 #include <QByteArray>
 #include <QIODevice>
 
-#include <optional>
-#include <vector>
-
 namespace platform {
 
 class MultipartForm {
@@ -15,35 +12,28 @@ public:
     // characters without braces.
     MultipartForm();
 
-    // A part carrying the whole content of `file` (open for reading, of known
-    // size), with a file name and a content type. Every double quote in
-    // `fileName` is written as an underscore. The content is read straight
-    // into the body when the body is built; `file` must stay open until then.
-    void addFilePart(const QByteArray &name, const QByteArray &fileName,
+    // Appends a part carrying the whole content of `file` (open for reading,
+    // of known size), with a file name and a content type; every double quote
+    // in `fileName` is written as an underscore. The content is read straight
+    // into the body before this returns. False, and the body unusable, when
+    // the file could not be read whole.
+    bool addFilePart(const QByteArray &name, const QByteArray &fileName,
                      const QByteArray &contentType, QIODevice &file);
-    // A part carrying a text value (UTF-8 bytes).
+    // Appends a part carrying a text value (UTF-8 bytes).
     void addTextPart(const QByteArray &name, const QByteArray &value);
 
     const QByteArray &boundary() const { return boundary_; }
     // "multipart/form-data; boundary=" and the boundary.
     QByteArray contentType() const;
-    // The whole body, built in one buffer of its final size, so that a large
+    // The parts appended so far and the closing line; the form is left empty.
+    // The body is the one buffer that ever holds a file's content, so a large
     // file is held in memory once. The parts' bytes are not searched for the
-    // boundary. None when a file could not be read whole.
-    std::optional<QByteArray> body() const;
+    // boundary.
+    QByteArray takeBody();
 
 private:
-    struct Part {
-        QByteArray name;
-        QByteArray value;          // a text part's bytes
-        QIODevice *file = nullptr; // a file part's content
-        qsizetype size = 0;        // bytes of its data
-        std::optional<QByteArray> fileName;
-        std::optional<QByteArray> contentType;
-    };
-
     QByteArray boundary_;
-    std::vector<Part> parts_;
+    QByteArray body_;
 };
 
 } // namespace platform

@@ -1,38 +1,68 @@
 #include "StandardOutput.h"
 
+#include "Utf8Text.h"
+
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <string>
 
 namespace platform {
 namespace {
 
-void writeLine(int fd, std::string_view text) {
-    std::string line;
-    line.reserve(text.size() + 1);
-    line.append(text);
-    line.push_back('\n');
-    const char *data = line.data();
-    std::size_t left = line.size();
+// Bytes of a long text repaired and written at a time.
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+// Held by whoever writes a line to standard output, for the whole line.
+std::mutex &standardOutputMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+void writeAll(int fd, std::string_view bytes) {
     // A pipe splits only a write larger than its free room; the rest follows.
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return;
         }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+// One write for the text and its line feed, so that the line stays whole
+// also among other processes writing to the same pipe.
+void writeLine(int fd, std::string_view text) {
+    std::string line;
+    line.reserve(text.size() + 1);
+    line.append(text);
+    line.push_back('\n');
+    writeAll(fd, line);
 }
 
 } // namespace
 
 void printLine(std::string_view text) {
+    const std::lock_guard lock(standardOutputMutex());
     writeLine(STDOUT_FILENO, text);
+}
+
+void printRepairedLine(std::string_view bytes) {
+    const std::lock_guard lock(standardOutputMutex());
+    Utf8Repair repair;
+    while (bytes.size() > kPieceSize) {
+        writeAll(STDOUT_FILENO, repair.next(bytes.substr(0, kPieceSize)));
+        bytes.remove_prefix(kPieceSize);
+    }
+    // The last piece goes out with the line feed in one write.
+    std::string last(repair.next(bytes));
+    last.append(repair.finish());
+    last.push_back('\n');
+    writeAll(STDOUT_FILENO, last);
 }
 
 void printErrorLine(std::string_view text) {

@@ -97,6 +97,26 @@ TEST_F(DiagnosticUploadTest, PostsTheArchiveAndIdentifierByteForByte) {
     }
 }
 
+// The identifier is fetched once the archive is in memory: whatever happens
+// to the file from then on, the whole archive as read goes out.
+TEST_F(DiagnosticUploadTest, TheClientIdentifierIsFetchedAfterTheArchiveIsRead) {
+    HttpsServer server(certificates_, {ServerRule{"POST", uploadPath, 200, {}, "ok"}});
+    const std::string original = "PK\x03\x04 the whole archive";
+    const auto file = archive("a.zip", original);
+    diagnostics::ReportingService changing = service(server.baseUrl());
+    changing.clientId = [&file] {
+        std::filesystem::resize_file(file, 2);
+        return strdup("agent-7");
+    };
+    auto task = diagnostics::uploadArchive(changing, file, false, "");
+    ASSERT_NE(task, nullptr);
+    ASSERT_TRUE(task->wait(20s));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body,
+              expectedBody(boundaryOf(requests[0]), "a.zip", original, "agent-7"));
+}
+
 TEST_F(DiagnosticUploadTest, EachUploadHasItsOwnBoundary) {
     HttpsServer server(certificates_, {ServerRule{"POST", uploadPath, 200, {}, "ok"}});
     const auto file = archive("a.zip", "same bytes");
@@ -135,6 +155,10 @@ TEST_F(DiagnosticUploadTest, LogsTheAnswerFromTheClientsThread) {
          {"statusCode = 200", "Content-Length = Optional(\"5\")",
           "a\xef\xbf\xbd"
           "b\xef\xbf\xbd"}},
+        {"a header name that is not UTF-8 is skipped alone",
+         {"", "", 200, {{"X-\xff", "bad"}, {"X-Good", "yes"}}, "ok"},
+         {"statusCode = 200", "X-Good = Optional(\"yes\")", "Content-Length = Optional(\"2\")",
+          "ok"}},
     };
     const auto file = archive("a.zip", "zip");
     for (const AnswerCase &c : cases) {
@@ -142,8 +166,7 @@ TEST_F(DiagnosticUploadTest, LogsTheAnswerFromTheClientsThread) {
         RecordingPrinter printer;
         HttpsServer server(certificates_, {c.answer});
         auto task = diagnostics::uploadArchive(
-            diagnostics::ReportingService{server.baseUrl(), clientId_.source(),
-                                          [&printer](std::string_view t) { printer.print(t); },
+            diagnostics::ReportingService{server.baseUrl(), clientId_.source(), printer.printer(),
                                           &client_},
             file, false, "");
         ASSERT_NE(task, nullptr);
@@ -296,11 +319,49 @@ TEST_F(DiagnosticUploadTest, RemoteRunReportsAFailedUploadAsAnError) {
         const auto requests = server.waitUntil(
             [](const auto &found) { return !found.empty() && found.back().method == "PATCH"; });
         ASSERT_FALSE(requests.empty());
+        // One upload and its report: a dropped upload is not sent again.
+        ASSERT_EQ(requests.size(), 2u);
         const RecordedRequest &report = requests.back();
         EXPECT_EQ(report.method, "PATCH");
         EXPECT_EQ(report.target, "/v1/rc_diagnostic_reports/rpt-1");
         EXPECT_EQ(report.body, "{\"error_message\":\"" + c.errorMessage + "\"}");
     }
+}
+
+// A server that reads a request and drops the connection unanswered must see
+// that request once: a resent POST would be a second upload of the archive.
+TEST_F(DiagnosticUploadTest, ARequestDroppedUnansweredIsSentOnce) {
+    const auto file = archive("a.zip", "zip");
+    const struct {
+        const char *method;
+        std::function<std::shared_ptr<platform::HttpTask>(const std::string &)> send;
+    } cases[] = {
+        {"PATCH",
+         [&](const std::string &base) {
+             return diagnostics::sendRunStatusReport(service(base), "r", "completed", "");
+         }},
+        {"POST",
+         [&](const std::string &base) {
+             return diagnostics::uploadArchive(service(base), file, false, "");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.method);
+        HttpsServer server(certificates_, {ServerRule{"", "", 200, {}, "", true}});
+        auto task = c.send(server.baseUrl());
+        ASSERT_NE(task, nullptr);
+        ASSERT_TRUE(task->wait(20s));
+        const auto requests = server.requests();
+        EXPECT_EQ(requests.size(), 1u);
+        for (const RecordedRequest &request : requests) {
+            EXPECT_EQ(request.method, c.method);
+        }
+    }
+    // The report's completion prints the closing error; the local upload's
+    // prints nothing.
+    const auto printed = printer_.texts();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_NE(printed[0].find("Connection closed"), std::string::npos) << printed[0];
 }
 
 TEST_F(DiagnosticUploadTest, RemoteRunReportsAnArchiveThatCannotBeRead) {
@@ -333,8 +394,7 @@ TEST_F(DiagnosticUploadTest, ReportCompletionLogsTheBodyOrTheWholeError) {
         RecordingPrinter printer;
         HttpsServer server(certificates_, {ServerRule{"PATCH", "", 404, {}, c.answer}});
         auto task = diagnostics::sendRunStatusReport(
-            diagnostics::ReportingService{server.baseUrl(), clientId_.source(),
-                                          [&printer](std::string_view t) { printer.print(t); },
+            diagnostics::ReportingService{server.baseUrl(), clientId_.source(), printer.printer(),
                                           &client_},
             "r", "completed", "");
         ASSERT_TRUE(task->wait(20s));

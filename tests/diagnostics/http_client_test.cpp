@@ -1,5 +1,6 @@
 // The shared HTTP client against a real local HTTPS server.
 #include "HttpClient.h"
+#include "HttpHeaderFields.h"
 #include "network_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace {
 
 using platform::HttpError;
+using platform::HttpHeaders;
 using platform::HttpRequest;
 using platform::HttpResponse;
 using testsupport::HttpsServer;
@@ -74,6 +76,29 @@ TEST_F(HttpClientTest, ErrorStatusesAreAnswersWithTheirBodyOnABackgroundThread) 
     }
 }
 
+TEST(HttpHeaderFields, AreReadFromTheLinesAsSent) {
+    const struct {
+        const char *what;
+        std::vector<QByteArray> lines;
+        HttpHeaders fields;
+    } cases[] = {
+        {"repeated names in any case join where the last stands",
+         {"X-B: 1", "X-A:2", "x-b:  3 "},
+         {{"X-A", "2"}, {"X-B", "1, 3"}}},
+        {"folded lines continue the value", {"X-Long: a", " b ", "\tc"}, {{"X-Long", "a b c"}}},
+        {"lines without a name are dropped with their folds",
+         {"garbage", " more", ": v", "X: y"},
+         {{"X", "y"}}},
+        {"names that are not text are kept",
+         {"X-\xff: bad", "X-Good: yes"},
+         {{"X-\xff", "bad"}, {"X-Good", "yes"}}},
+        {"an empty value", {"X-Empty:"}, {{"X-Empty", ""}}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(platform::headerFields(c.lines), c.fields) << c.what;
+    }
+}
+
 TEST_F(HttpClientTest, RepeatedHeaderFieldsAreJoinedIntoOne) {
     HttpsServer server(certificates_,
                        {ServerRule{"", "", 200, {{"X-B", "1"}, {"X-A", "2"}, {"X-B", "3"}}, ""}});
@@ -95,6 +120,63 @@ TEST_F(HttpClientTest, AServerWithAnUntrustedCertificateIsNeverTalkedTo) {
     EXPECT_NE(outcome.error->fullDescription.find("SslHandshakeFailedError"), std::string::npos)
         << outcome.error->fullDescription;
     EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpClientTest, TheHostNameIsCheckedAgainstTheCertificate) {
+    // Trusted, but made out for 127.0.0.1 alone.
+    const TestCertificates addressOnly =
+        TestCertificates::make(folder_ / "address-only", "IP:127.0.0.1");
+    client_.setTrustedAuthorities(addressOnly.authority);
+    HttpsServer server(addressOnly, {ServerRule{"", "", 200, {}, "ok"}});
+
+    const Outcome byAddress = send(post(server.baseUrl() + "/", "x"));
+    EXPECT_FALSE(byAddress.error);
+    EXPECT_EQ(byAddress.body, QByteArray("ok"));
+
+    const Outcome byName =
+        send(post("https://localhost:" + std::to_string(server.port()) + "/", "secret"));
+    ASSERT_TRUE(byName.error);
+    EXPECT_NE(byName.error->fullDescription.find("SslHandshakeFailedError"), std::string::npos)
+        << byName.error->fullDescription;
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// Only the transport's own fields join the caller's: no "Expect:
+// 100-continue" before a large body, no content type the caller did not set.
+TEST_F(HttpClientTest, RequestsGoOutAsGiven) {
+    HttpsServer server(certificates_, {ServerRule{"", "", 200, {}, "ok"}});
+    const QByteArray large(3 << 20, 'z');
+    const struct {
+        const char *method;
+        HttpHeaders headers;
+        QByteArray body;
+        std::optional<std::string> contentType;
+    } cases[] = {
+        {"POST", {{"Content-Type", "application/octet-stream"}}, large, "application/octet-stream"},
+        {"PATCH", {}, "{}", std::nullopt},
+        {"PUT", {{"X-Empty", ""}}, "", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.method);
+        const std::size_t before = server.requests().size();
+        const Outcome outcome =
+            send(HttpRequest{QUrl(QString::fromStdString(server.baseUrl() + "/a?b=c")), c.method,
+                             c.headers, c.body});
+        EXPECT_FALSE(outcome.error);
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), before + 1);
+        const testsupport::RecordedRequest &request = requests.back();
+        EXPECT_EQ(request.method, c.method);
+        EXPECT_EQ(request.target, "/a?b=c");
+        EXPECT_EQ(request.body, c.body.toStdString());
+        EXPECT_EQ(request.header("Content-Type"), c.contentType);
+        EXPECT_EQ(request.header("Content-Length"), std::to_string(c.body.size()));
+        EXPECT_EQ(request.header("Expect"), std::nullopt);
+        EXPECT_EQ(request.header("Transfer-Encoding"), std::nullopt);
+        for (const auto &[name, value] : c.headers) {
+            EXPECT_EQ(request.header(name.toStdString()), value.toStdString());
+        }
+    }
 }
 
 TEST_F(HttpClientTest, TransportFailuresReachTheCompletionAsErrors) {
@@ -120,6 +202,9 @@ TEST_F(HttpClientTest, TransportFailuresReachTheCompletionAsErrors) {
     const Outcome closed = send(post(server.baseUrl() + "/close", "x"));
     ASSERT_TRUE(closed.error);
     EXPECT_FALSE(closed.response);
+    EXPECT_EQ(closed.error->localizedDescription, "Connection closed");
+    // Sent once: a request is never resent after the server hung up.
+    EXPECT_EQ(server.requests().size(), 1u);
 
     HttpRequest slow = post(server.baseUrl() + "/hang", "x");
     slow.timeout = 300ms;

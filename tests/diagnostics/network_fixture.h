@@ -5,11 +5,9 @@
 
 #include "HttpClient.h"
 #include "ReportingService.h"
+#include "Utf8Text.h"
 #include "https_server.h"
 #include "temp_dir.h"
-
-#include <QSslCertificate>
-#include <QSslConfiguration>
 
 #include <gtest/gtest.h>
 
@@ -26,15 +24,15 @@
 
 namespace testsupport {
 
-// TLS settings that trust only the authority in `pemFile`.
-inline QSslConfiguration trusting(const std::filesystem::path &pemFile) {
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates(QSslCertificate::fromPath(QString::fromStdString(pemFile)));
-    return configuration;
-}
-
+// Keeps every line it is given, a response body as its repaired text.
 class RecordingPrinter {
 public:
+    diagnostics::Printer printer() {
+        return diagnostics::Printer{
+            [this](std::string_view text) { print(text); },
+            [this](std::string_view bytes) { print(platform::repairUtf8(bytes)); }};
+    }
+
     void print(std::string_view text) {
         {
             std::lock_guard lock(mutex_);
@@ -89,13 +87,12 @@ public:
 class NetworkTest : public testing::Test {
 protected:
     NetworkTest() : certificates_(TestCertificates::make(folder_ / "pki")) {
-        client_.setSslConfiguration(trusting(certificates_.authority));
+        client_.setTrustedAuthorities(certificates_.authority);
     }
 
     diagnostics::ReportingService service(const std::string &baseUrl) {
-        return diagnostics::ReportingService{
-            baseUrl, clientId_.source(), [this](std::string_view text) { printer_.print(text); },
-            &client_};
+        return diagnostics::ReportingService{baseUrl, clientId_.source(), printer_.printer(),
+                                             &client_};
     }
 
     TempDir folder_;

@@ -1,5 +1,6 @@
-// The text forms the upload and the reports write: UTF-8 repair, JSON
-// strings, report bodies, logged header values and the multipart boundary.
+// The text forms the upload and the reports write: UTF-8 repair (whole and in
+// pieces), JSON strings, report bodies, logged header values and the
+// multipart boundary.
 #include "JsonText.h"
 #include "MultipartForm.h"
 #include "OptionalText.h"
@@ -35,6 +36,37 @@ TEST(Utf8Text, ReplacesEachMaximalIllFormedSubpart) {
         SCOPED_TRACE(input);
         EXPECT_EQ(platform::repairUtf8(input), repaired);
         EXPECT_EQ(platform::isValidUtf8(input), input == repaired);
+    }
+}
+
+// Cut anywhere, the pieces repair to what the whole repairs to.
+TEST(Utf8Text, RepairInPiecesMatchesTheWhole) {
+    const std::string inputs[] = {
+        "a\xe2\x82\xac"
+        "b\xf0\x9f\x98\x80",
+        "\xe2\x82"
+        "A\xe2",
+        "x\xf0\x9f\x98",
+        "\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\x80",
+        "\xc3\xc3\xa9\xff",
+    };
+    for (const std::string &input : inputs) {
+        SCOPED_TRACE(input);
+        const std::string whole = platform::repairUtf8(input);
+        for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+            platform::Utf8Repair repair;
+            std::string pieces(repair.next(std::string_view(input).substr(0, cut)));
+            pieces.append(repair.next(std::string_view(input).substr(cut)));
+            pieces.append(repair.finish());
+            EXPECT_EQ(pieces, whole) << "cut at " << cut;
+        }
+        platform::Utf8Repair byteWise;
+        std::string bytes;
+        for (const char c : input) {
+            bytes.append(byteWise.next(std::string_view(&c, 1)));
+        }
+        bytes.append(byteWise.finish());
+        EXPECT_EQ(bytes, whole);
     }
 }
 
@@ -76,24 +108,35 @@ TEST(OptionalText, WritesTheValueQuotedWithEscapes) {
 }
 
 TEST(MultipartForm, BoundaryIsAFreshUpperCaseUuid) {
-    const platform::MultipartForm first;
+    platform::MultipartForm first;
     const platform::MultipartForm second;
     EXPECT_TRUE(testsupport::isUpperCaseUuid(first.boundary().toStdString()));
     EXPECT_NE(first.boundary(), second.boundary());
     EXPECT_EQ(first.contentType(), "multipart/form-data; boundary=" + first.boundary());
     // Without parts the body is the closing line alone.
-    EXPECT_EQ(first.body(), "--" + first.boundary() + "--\r\n");
+    EXPECT_EQ(first.takeBody(), "--" + first.boundary() + "--\r\n");
 }
 
-TEST(MultipartForm, AFileThatShrinksBeforeItIsReadGivesNoBody) {
+// The file is read into the body as it is added; what follows it lands after
+// it, also when it is more than the room kept behind the file.
+TEST(MultipartForm, PartsFollowTheFileInTheOrderAdded) {
     testsupport::TempDir folder;
-    testsupport::writeFile(folder / "a.zip", "0123456789");
+    testsupport::writeFile(folder / "a.zip", std::string("zip\0\r\n", 6));
     QFile file(QString::fromStdString((folder / "a.zip").string()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     platform::MultipartForm form;
-    form.addFilePart("file", "a.zip", "application/octet-stream", file);
-    std::filesystem::resize_file(folder / "a.zip", 4);
-    EXPECT_EQ(form.body(), std::nullopt);
+    ASSERT_TRUE(form.addFilePart("file", "a\"b.zip", "application/octet-stream", file));
+    const QByteArray longValue(10000, 'v');
+    form.addTextPart("user_agent_id", longValue);
+    const QByteArray b = form.boundary();
+    EXPECT_EQ(
+        form.takeBody(),
+        "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a_b.zip\"\r\n" +
+            "Content-Type: application/octet-stream\r\n\r\n" + QByteArray("zip\0\r\n", 6) +
+            "\r\n--" + b + "\r\nContent-Disposition: form-data; name=\"user_agent_id\"\r\n\r\n" +
+            longValue + "\r\n--" + b + "--\r\n");
+    // Taking the body empties the form.
+    EXPECT_EQ(form.takeBody(), "--" + b + "--\r\n");
 }
 
 } // namespace

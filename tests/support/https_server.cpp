@@ -79,21 +79,23 @@ void run(const std::vector<std::string> &argv, const std::filesystem::path &log)
     }
 }
 
+// The server writes names and values as ISO 8859-1, so every byte goes out as
+// it is given.
 QJsonArray headerArray(const HeaderList &headers) {
     QJsonArray array;
     for (const auto &[name, value] : headers) {
-        array.append(QJsonArray{QString::fromStdString(name), QString::fromLatin1(value)});
+        array.append(QJsonArray{QString::fromLatin1(name), QString::fromLatin1(value)});
     }
     return array;
 }
 
 } // namespace
 
-TestCertificates TestCertificates::make(const std::filesystem::path &folder) {
+TestCertificates TestCertificates::make(const std::filesystem::path &folder,
+                                        const std::string &names) {
     requireProgram(openssl, "openssl");
     std::filesystem::create_directories(folder);
-    run({"/bin/sh", QUILLMOOR_MAKE_TEST_CERTIFICATES, folder.string(),
-         "IP:127.0.0.1,DNS:localhost"},
+    run({"/bin/sh", QUILLMOOR_MAKE_TEST_CERTIFICATES, folder.string(), names},
         folder / "openssl.log");
     return TestCertificates{folder / "ca.pem", folder / "server.pem", folder / "server.key"};
 }

@@ -13,15 +13,17 @@
 
 namespace testsupport {
 
-// A certificate authority and a server certificate it signed for 127.0.0.1
-// and localhost.
+// A certificate authority and a server certificate it signed, by default for
+// 127.0.0.1 and localhost.
 struct TestCertificates {
     std::filesystem::path authority; // PEM certificate of the authority
     std::filesystem::path server;    // PEM certificate of the server
     std::filesystem::path serverKey; // PEM key of the server
 
-    // Makes them with openssl in `folder`.
-    static TestCertificates make(const std::filesystem::path &folder);
+    // Makes them with openssl in `folder`; `names` are the server's subject
+    // alternative names.
+    static TestCertificates make(const std::filesystem::path &folder,
+                                 const std::string &names = "IP:127.0.0.1,DNS:localhost");
 };
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;

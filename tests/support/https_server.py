@@ -11,7 +11,8 @@ unless no --record-dir is given, and answers from a JSON rule file:
 
 The first rule whose "method" and "path" prefix match a request is used (both
 may be left out to match everything); "close" drops the connection without an
-answer, "hang" keeps it open without one. Requests that no rule matches get
+answer, "hang" keeps it open without one. "body_repeat": N sends the body N
+times over (for large answers). Requests that no rule matches get
 404. The bound port is written to --port-file once the server listens;
 --port chooses it (any free one by default).
 """
@@ -72,13 +73,21 @@ def make_handler(rules, recorder):
                 time.sleep(3600)
                 return
             answer = bytes.fromhex(rule.get("body_hex", ""))
+            repeat = rule.get("body_repeat", 1)
             # Raw status line and fields, so that tests choose every byte.
             lines = ["HTTP/1.1 %d %s" % (rule.get("status", 200), "Test")]
             for name, value in rule.get("headers", []):
                 lines.append("%s: %s" % (name, value))
-            lines.append("Content-Length: %d" % len(answer))
+            lines.append("Content-Length: %d" % (len(answer) * repeat))
             head = ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
-            self.wfile.write(head + answer)
+            self.wfile.write(head)
+            # A large answer goes out in blocks of about 1 MiB.
+            per_block = max(1, (1 << 20) // max(1, len(answer)))
+            left = repeat
+            while left > 0:
+                count = min(left, per_block)
+                self.wfile.write(answer * count)
+                left -= count
             self.wfile.flush()
 
         do_GET = do_POST = do_PATCH = do_PUT = do_DELETE = handle_any

@@ -2,7 +2,6 @@
 
 #include "ReportingService.h"
 #include "RunStatusReport.h"
-#include "StandardOutput.h"
 #include "UploadArchive.h"
 #include "brevanelib.h"
 
@@ -10,7 +9,8 @@ namespace {
 
 diagnostics::ReportingService standardService() {
     return diagnostics::ReportingService{QUILLMOOR_REPORTING_BASE_URL, &clientID,
-                                         &platform::printLine, &platform::HttpClient::shared()};
+                                         diagnostics::standardOutputPrinter(),
+                                         &platform::HttpClient::shared()};
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 #include "ReportingService.h"
 
+#include "StandardOutput.h"
 #include "Utf8Text.h"
 
 #include <cstdlib>
 #include <memory>
 
 namespace diagnostics {
+
+Printer standardOutputPrinter() {
+    return Printer{&platform::printLine, &platform::printRepairedLine};
+}
 
 std::string copyClientId(const ReportingService &service) {
     const std::unique_ptr<char, decltype(&std::free)> text(service.clientId(), &std::free);

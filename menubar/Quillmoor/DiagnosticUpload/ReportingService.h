@@ -11,8 +11,17 @@
 
 namespace diagnostics {
 
-// Prints one text; the printer adds the line feed.
-using Printer = std::function<void(std::string_view text)>;
+// Where the upload and the run-status reports write their log lines. Each
+// call writes one line; the printer adds the line feed.
+struct Printer {
+    std::function<void(std::string_view text)> line;
+    // Writes `bytes` (a response body) as UTF-8 text, each ill-formed
+    // sequence as U+FFFD, without holding a second copy of them.
+    std::function<void(std::string_view bytes)> repairedLine;
+};
+
+// The application's printer: standard output.
+Printer standardOutputPrinter();
 
 struct ReportingService {
     // "https://host" or "https://host:port", without a trailing slash.

@@ -46,13 +46,18 @@ std::shared_ptr<platform::HttpTask> sendRunStatusReport(const ReportingService &
 void reportCompletion(const Printer &print, const std::optional<QByteArray> &body,
                       const std::optional<platform::HttpError> &error) {
     if (error) {
-        print(error->fullDescription);
+        print.line(error->fullDescription);
         return;
     }
     const std::string_view text =
         body ? std::string_view(body->constData(), static_cast<std::size_t>(body->size()))
              : std::string_view();
-    print(platform::isValidUtf8(text) ? text : std::string_view());
+    if (platform::isValidUtf8(text)) {
+        // Already text: the repair leaves it as it is, and writes it in pieces.
+        print.repairedLine(text);
+    } else {
+        print.line("");
+    }
 }
 
 } // namespace diagnostics

@@ -40,18 +40,16 @@ std::shared_ptr<platform::HttpTask> uploadArchive(const ReportingService &servic
     }
 
     // The archive goes straight from the file into the body, the one buffer
-    // that holds it; the file is read whole before this returns.
+    // that holds it; the file is read whole before this returns, and only then
+    // is the client identifier fetched.
     platform::MultipartForm form;
     QFile file(QFile::decodeName(uploadUrl.c_str()));
-    std::optional<QByteArray> body;
-    if (file.open(QIODevice::ReadOnly)) {
+    const bool read =
+        file.open(QIODevice::ReadOnly) &&
         form.addFilePart(
             "file", QByteArray::fromStdString(platform::repairUtf8(uploadUrl.filename().string())),
             "application/octet-stream", file);
-        form.addTextPart("user_agent_id", QByteArray::fromStdString(copyClientId(service)));
-        body = form.body();
-    }
-    if (!body) {
+    if (!read) {
         if (isRemoteDiagnostic) {
             sendRunStatusReport(service, reportID, "",
                                 "Unable to read the diagnostic archive: " +
@@ -59,11 +57,13 @@ std::shared_ptr<platform::HttpTask> uploadArchive(const ReportingService &servic
         }
         return nullptr;
     }
+    file.close();
+    form.addTextPart("user_agent_id", QByteArray::fromStdString(copyClientId(service)));
 
     platform::HttpRequest request{*address,
                                   "POST",
                                   {{"Content-Type", form.contentType()}},
-                                  std::move(*body),
+                                  form.takeBody(),
                                   std::chrono::seconds(60)};
     return service.http->start(
         std::move(request),
@@ -79,16 +79,16 @@ void uploadCompletion(const ReportingService &service, bool isRemoteDiagnostic,
                       const std::optional<platform::HttpResponse> &response,
                       const std::optional<platform::HttpError> &error) {
     if (response) {
-        service.print("statusCode = " + std::to_string(response->statusCode));
+        service.print.line("statusCode = " + std::to_string(response->statusCode));
         for (const auto &[name, value] : response->headers) {
             if (!platform::isValidUtf8(bytesOf(name))) {
                 continue;
             }
-            service.print(name.toStdString() + " = " + optionalTextForm(headerText(value)));
+            service.print.line(name.toStdString() + " = " + optionalTextForm(headerText(value)));
         }
     }
     if (!error && body && !body->isEmpty()) {
-        service.print(platform::repairUtf8(bytesOf(*body)));
+        service.print.repairedLine(bytesOf(*body));
         if (isRemoteDiagnostic) {
             sendRunStatusReport(service, reportID, "shared", "");
         }
