@@ -64,6 +64,14 @@ int ApplicationMain(int argc, char **argv) {
     if (!bundleName.isEmpty()) {
         QCoreApplication::setApplicationName(bundleName);
     }
+    // The desktop entry is named after the bundle identifier: with it the
+    // desktop groups the application's windows with its launcher.
+    QGuiApplication::setDesktopFileName(
+        bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleIdentifier")).toString());
+    if (const auto icon = bundle.imageNamed(
+            bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleIconFile")).toString())) {
+        QApplication::setWindowIcon(icon->icon);
+    }
     const QString mainFile =
         bundle.objectForInfoDictionaryKey(QStringLiteral("MainInterfaceFile")).toString();
     std::unique_ptr<QWidget> root(loadInterfaceFile(mainFile, nullptr, nullptr, bundle));
