@@ -2,6 +2,7 @@
 
 #include "Actions.h"
 #include "Bundle.h"
+#include "DisplayCheck.h"
 #include "InterfaceFile.h"
 #include "StandardOutput.h"
 
@@ -14,13 +15,6 @@
 
 namespace platform {
 namespace {
-
-// Qt would abort with a terse message of its own; say what is needed instead.
-bool hasDisplay() {
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
-           !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
 
 void callDelegate(QObject *delegate, const char *method, bool withSender) {
     const QMetaObject *meta = delegate->metaObject();
@@ -40,13 +34,14 @@ void callDelegate(QObject *delegate, const char *method, bool withSender) {
 } // namespace
 
 int ApplicationMain(int argc, char **argv) {
-    if (!hasDisplay()) {
-        printErrorLine(
-            "Quillmoor needs a graphical desktop with a system tray, but neither DISPLAY nor "
-            "WAYLAND_DISPLAY is set.\n"
-            "Start it from your desktop session, or under a virtual X server with a tray, "
-            "for example:\n"
-            "  xvfb-run -a sh -c 'icewm & sleep 1; exec Quillmoor'");
+    // Qt would abort with a terse message of its own; say what is needed instead.
+    const std::string problem = displayProblem(DisplayEnvironment::current(), xDisplayAnswers);
+    if (!problem.empty()) {
+        printErrorLine("Quillmoor needs a graphical desktop with a system tray, but " + problem +
+                       ".\n"
+                       "Start it from your desktop session, or under a virtual X server with a "
+                       "tray, for example:\n"
+                       "  xvfb-run -a sh -c 'icewm & sleep 1; exec Quillmoor'");
         return 1;
     }
 

@@ -4,6 +4,7 @@
 # 127.0.0.1:53 and allows sharing; the reporting service's host resolves to a
 # local HTTPS server whose test authority the sandbox's trust store holds.
 #
+# 0. Without a display to reach, the application says so and exits with 1.
 # 1. The tray icon is embedded in the tray and its menu opens on a click.
 # 2. "Diagnostic Tool…" from the menu opens the window; a reason is chosen,
 #    sharing ticked and the run started: the installed script runs, the
@@ -58,6 +59,20 @@ wait_for() {
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || fail "install failed"
 app="$work/prefix/bin/Quillmoor"
 [ -x "$app" ] || fail "installed application missing"
+
+# --- 0. No display to reach: no X server listens in this namespace yet. The
+#        application says so and exits with status 1, where Qt would abort.
+for display in "" :7; do
+    status=0
+    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE DISPLAY="$display" \
+        "$app" >"$work/no-display.log" 2>&1 </dev/null || status=$?
+    [ "$status" = 1 ] || fail "DISPLAY='$display': status $status: $(cat "$work/no-display.log")"
+    head -n 1 "$work/no-display.log" |
+        grep -q '^Quillmoor needs a graphical desktop with a system tray, but .*\.$' ||
+        fail "DISPLAY='$display': $(cat "$work/no-display.log")"
+    [ "$(wc -l <"$work/no-display.log")" = 3 ] || fail "DISPLAY='$display': $(cat "$work/no-display.log")"
+    echo "ok: DISPLAY='$display': $(head -n 1 "$work/no-display.log")"
+done
 
 # --- The daemon's side: info and registration files, diagnostic script, DNS.
 agent="/Library/Application Support/Vornquist Agent"
