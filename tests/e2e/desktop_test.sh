@@ -161,9 +161,9 @@ sleep 0.5
 import -window root "$artifacts/tray-menu.png"
 echo "ok: status menu opened (screenshot: $artifacts/tray-menu.png)"
 
-# --- 2. The diagnostic tool. The information lines are disabled, so the
-#        first item the keyboard reaches is "Diagnostic Tool…".
-xdotool key Down Return
+# --- 2. The diagnostic tool, chosen with the keyboard: from no item, Up
+#        reaches the last one, "Quit", and once more "Diagnostic Tool…".
+xdotool key Up Up Return
 wait_for 'xdotool search --onlyvisible --name "^Diagnostic Tool$"' ||
     fail "the diagnostic tool window did not open"
 window=$(xdotool search --onlyvisible --name "^Diagnostic Tool$" | head -n 1)
