@@ -7,6 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+trap ./scripts/give_back_build.sh EXIT
 
 jobs=$(nproc)
 build_and_test() {
