@@ -2,6 +2,7 @@
 
 #include "Actions.h"
 #include "Bundle.h"
+#include "DisplayCheck.h"
 #include "InterfaceFile.h"
 #include "MenuTracking.h"
 #include "StandardOutput.h"
@@ -15,13 +16,6 @@
 
 namespace platform {
 namespace {
-
-// Qt would abort with a terse message of its own; say what is needed instead.
-bool hasDisplay() {
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
-           !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
 
 void callDelegate(QObject *delegate, const char *method, bool withSender) {
     const QMetaObject *meta = delegate->metaObject();
@@ -41,13 +35,14 @@ void callDelegate(QObject *delegate, const char *method, bool withSender) {
 } // namespace
 
 int ApplicationMain(int argc, char **argv) {
-    if (!hasDisplay()) {
-        printErrorLine(
-            "Quillmoor needs a graphical desktop with a system tray, but neither DISPLAY nor "
-            "WAYLAND_DISPLAY is set.\n"
-            "Start it from your desktop session, or under a virtual X server with a tray, "
-            "for example:\n"
-            "  xvfb-run -a sh -c 'icewm & sleep 1; exec Quillmoor'");
+    // Qt would abort with a terse message of its own; say what is needed instead.
+    const std::string problem = displayProblem(DisplayEnvironment::current(), xDisplayAnswers);
+    if (!problem.empty()) {
+        printErrorLine("Quillmoor needs a graphical desktop with a system tray, but " + problem +
+                       ".\n"
+                       "Start it from your desktop session, or under a virtual X server with a "
+                       "tray, for example:\n"
+                       "  xvfb-run -a sh -c 'icewm & sleep 1; exec Quillmoor'");
         return 1;
     }
 
@@ -66,6 +61,14 @@ int ApplicationMain(int argc, char **argv) {
         bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleName")).toString();
     if (!bundleName.isEmpty()) {
         QCoreApplication::setApplicationName(bundleName);
+    }
+    // The desktop entry is named after the bundle identifier: with it the
+    // desktop groups the application's windows with its launcher.
+    QGuiApplication::setDesktopFileName(
+        bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleIdentifier")).toString());
+    if (const auto icon = bundle.imageNamed(
+            bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleIconFile")).toString())) {
+        QApplication::setWindowIcon(icon->icon);
     }
     const QString mainFile =
         bundle.objectForInfoDictionaryKey(QStringLiteral("MainInterfaceFile")).toString();

@@ -1,5 +1,7 @@
 #include "Bundle.h"
 
+#include "StandardOutput.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -61,6 +63,15 @@ std::optional<Image> Bundle::imageNamed(const QString &name) const {
         const QString path = pathForResource(name, QLatin1String(extension));
         if (!path.isEmpty()) {
             const QIcon icon(path);
+            // A blank tray slot says nothing: name the image that failed,
+            // once, since the result is kept.
+            if (icon.isNull()) {
+                printErrorLine(
+                    QStringLiteral("Quillmoor: cannot load the image %1 from %2 (SVG images need "
+                                   "Qt's SVG plugins, Debian package libqt6svg6)")
+                        .arg(name, path)
+                        .toStdString());
+            }
             images_.insert(name, icon);
             return Image{name, icon};
         }

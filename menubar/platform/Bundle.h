@@ -39,7 +39,8 @@ public:
     QVariant objectForInfoDictionaryKey(const QString &key) const;
 
     // The image `name` (an SVG or PNG resource); none when the bundle has no
-    // image of that name.
+    // image of that name. An image that cannot be loaded comes with a null
+    // icon, and its name and path go to standard error.
     std::optional<Image> imageNamed(const QString &name) const;
 
 private:

@@ -4,6 +4,7 @@
 # 127.0.0.1:53 and allows sharing; the reporting service's host resolves to a
 # local HTTPS server whose test authority the sandbox's trust store holds.
 #
+# 0. Without a display to reach, the application says so and exits with 1.
 # 1. The tray icon is embedded in the tray and its menu opens on a click.
 # 2. "Diagnostic Tool…" from the menu opens the window; a reason is chosen,
 #    sharing ticked and the run started: the installed script runs, the
@@ -60,6 +61,20 @@ wait_for() {
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || fail "install failed"
 app="$work/prefix/bin/Quillmoor"
 [ -x "$app" ] || fail "installed application missing"
+
+# --- 0. No display to reach: no X server listens in this namespace yet. The
+#        application says so and exits with status 1, where Qt would abort.
+for display in "" :7; do
+    status=0
+    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE DISPLAY="$display" \
+        "$app" >"$work/no-display.log" 2>&1 </dev/null || status=$?
+    [ "$status" = 1 ] || fail "DISPLAY='$display': status $status: $(cat "$work/no-display.log")"
+    head -n 1 "$work/no-display.log" |
+        grep -q '^Quillmoor needs a graphical desktop with a system tray, but .*\.$' ||
+        fail "DISPLAY='$display': $(cat "$work/no-display.log")"
+    [ "$(wc -l <"$work/no-display.log")" = 3 ] || fail "DISPLAY='$display': $(cat "$work/no-display.log")"
+    echo "ok: DISPLAY='$display': $(head -n 1 "$work/no-display.log")"
+done
 
 # --- The daemon's side: info and registration files, diagnostic script, DNS.
 agent="/Library/Application Support/Vornquist Agent"
@@ -153,9 +168,9 @@ open_status_menu
 import -window root "$artifacts/tray-menu.png"
 echo "ok: status menu opened (screenshot: $artifacts/tray-menu.png)"
 
-# --- 2. The diagnostic tool. The information lines are disabled, so the
-#        first item the keyboard reaches is "Diagnostic Tool…".
-xdotool key Down Return
+# --- 2. The diagnostic tool, chosen with the keyboard: from no item, Up
+#        reaches the last one, "Quit", and once more "Diagnostic Tool…".
+xdotool key Up Up Return
 wait_for 'xdotool search --onlyvisible --name "^Diagnostic Tool$"' ||
     fail "the diagnostic tool window did not open"
 window=$(xdotool search --onlyvisible --name "^Diagnostic Tool$" | head -n 1)
@@ -223,7 +238,7 @@ timeout 10 xdotool windowminimize --sync "$window" || true
 wait_for '[ "$(map_state)" = IsUnMapped ]' || fail "the diagnostic tool window did not minimise"
 import -window root "$artifacts/diagnostic-minimised.png"
 open_status_menu
-xdotool key Down Return
+xdotool key Up Up Return
 wait_for '[ "$(map_state)" = IsViewable ]' || fail "the minimised window was not brought back"
 wait_for '[ "$(xdotool getactivewindow)" = "$window" ]' ||
     fail "the diagnostic tool window is not the active window"

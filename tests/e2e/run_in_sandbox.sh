@@ -1,9 +1,11 @@
 #!/bin/sh
-# Runs a test body in a private mount and network namespace: "/Library" is an
-# empty tmpfs there (and "/tmp" too when SANDBOX_PRIVATE_TMP=1, but for the
-# folders named in SANDBOX_KEEP) and loopback is up with nothing listening, so
-# the real programs use their fixed paths and addresses without touching this
-# machine's own.
+# Runs a test body in a private mount and network namespace under a private
+# root: a tmpfs into which every top-level entry of "/" is bound, beside an
+# empty "/Library" (the daemon's install folders lie under it) and, when
+# SANDBOX_PRIVATE_TMP=1, an empty "/tmp" but for the folders named in
+# SANDBOX_KEEP. Loopback is up with nothing listening. So the real programs
+# use their fixed paths and addresses without touching this machine's own,
+# and nothing is made on the machine's "/": runs side by side never meet.
 #
 # Usage: run_in_sandbox.sh BODY [ARG...]
 # Exits 77 (reported as skipped) where the namespace cannot be made.
@@ -18,46 +20,48 @@ if ! unshare --mount --net true 2>/dev/null; then
     exit 77
 fi
 
-# "/Library" does not exist on Linux: make the mount point for the run and
-# remove it afterwards. The lock keeps parallel runs from removing it under
-# each other.
-exec 9>/tmp/quillmoor-library-mountpoint.lock
-flock 9
-created=""
-if [ ! -e /Library ]; then
-    mkdir /Library
-    created=1
-fi
-cleanup() {
-    if [ -n "$created" ]; then
-        rmdir /Library 2>/dev/null || true
-    fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-status=0
-unshare --mount --net --propagation private sh -c '
+exec unshare --mount --net --propagation private sh -c '
     set -eu
-    mount -t tmpfs -o mode=0755 quillmoor-library /Library
+    # The new root is mounted over /tmp, which only this namespace sees; the
+    # old /tmp stays reachable through fd 8.
+    exec 8</tmp
+    root=/tmp
+    mount -t tmpfs -o mode=0755 quillmoor-root "$root"
+    for entry in /* /.[!.]*; do
+        name=${entry#/}
+        if [ "$name" = tmp ] || [ "$name" = Library ]; then
+            continue
+        elif [ -L "$entry" ]; then
+            ln -s "$(readlink "$entry")" "$root/$name"
+        elif [ -d "$entry" ]; then
+            mkdir "$root/$name"
+            mount --rbind "$entry" "$root/$name"
+        elif [ -e "$entry" ]; then
+            touch "$root/$name"
+            mount --bind "$entry" "$root/$name"
+        fi
+    done
+    mkdir -m 0755 "$root/Library" "$root/tmp"
+    chmod 1777 "$root/tmp"
+    mount -t tmpfs -o mode=0755 quillmoor-library "$root/Library"
     if [ "${SANDBOX_PRIVATE_TMP:-0}" = 1 ]; then
         # Folders named in SANDBOX_KEEP (colon-separated) that lie under /tmp,
-        # such as a source or build tree, stay where they are: they are bound
-        # back from the old /tmp, still reachable through fd 8.
-        exec 8</tmp
-        mount -t tmpfs -o mode=1777 quillmoor-tmp /tmp
+        # such as a source or build tree, stay where they are.
+        mount -t tmpfs -o mode=1777 quillmoor-tmp "$root/tmp"
         IFS=:
         for keep in ${SANDBOX_KEEP:-}; do
             case "$keep" in
             /tmp/?*)
-                mkdir -p "$keep"
-                mount --no-canonicalize --bind "/proc/self/fd/8/${keep#/tmp/}" "$keep"
+                mkdir -p "$root$keep"
+                mount --no-canonicalize --bind "/proc/self/fd/8/${keep#/tmp/}" "$root$keep"
                 ;;
             esac
         done
         unset IFS
-        exec 8<&-
+    else
+        mount --no-canonicalize --bind /proc/self/fd/8 "$root/tmp"
     fi
+    exec 8<&-
     ip link set lo up
-    exec "$@"' sandbox "$@" 9>&- || status=$?
-exit "$status"
+    exec chroot "$root" sh -c "cd \"\$1\" 2>/dev/null || cd /; shift; exec \"\$@\"" \
+        sandbox "$PWD" "$@"' sandbox "$@"

@@ -7,10 +7,16 @@
 #include "diagnostic_window_fixture.h"
 #include "qt_printers.h"
 #include "status_text.h"
+#include "temp_dir.h"
 
+#include <QHash>
+#include <QImage>
 #include <QMenu>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -175,6 +181,65 @@ TEST_F(AppDelegateTest, ApplicationCallbacks) {
     EXPECT_EQ(*source.calls, 1);
 }
 
+// Relative luminance of a colour, as contrast ratios are reckoned.
+double luminance(QColor colour) {
+    const auto linear = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+// Contrast ratio of the text drawn in `area`: its most common colour is the
+// background, the colour farthest from it the text.
+double textContrast(const QImage &image, const QRect &area) {
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > counts.value(background)) {
+            background = it.key();
+        }
+    }
+    const double back = luminance(QColor(background));
+    double text = back;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (std::abs(luminance(QColor(it.key())) - back) > std::abs(text - back)) {
+            text = luminance(QColor(it.key()));
+        }
+    }
+    return (std::max(back, text) + 0.05) / (std::min(back, text) + 0.05);
+}
+
+// The default style dims disabled items well below the 4.5:1 of normal text;
+// the information lines must read like the rest of the menu, yet choosing
+// one does nothing.
+TEST_F(AppDelegateTest, InformationLinesReadAsNormalTextAndDoNothing) {
+    *source.text = statusRecord("", "3.1.4", "office-mac", "2024-07-01T23:30:00-0700", true);
+    start();
+    menu->popup(QPoint(0, 0));
+    const QImage image = menu->grab().toImage();
+    menu->hide();
+    const QList<QAction *> items = menu->actions();
+    EXPECT_GE(textContrast(image, menu->actionGeometry(items.last())), 4.5) << "Quit";
+    for (int position = 0; position < 4; ++position) {
+        EXPECT_GE(textContrast(image, menu->actionGeometry(items[position])), 4.5)
+            << titles(menu.get())[position].toStdString();
+    }
+
+    const QStringList before = titles(menu.get());
+    for (int position = 0; position < 4; ++position) {
+        items[position]->trigger();
+    }
+    EXPECT_EQ(titles(menu.get()), before);
+    EXPECT_EQ(delegate->diagnosticToolWindowController(), nullptr);
+    EXPECT_EQ(*source.calls, 1) << "no poll";
+}
+
 // Opening the diagnostic tool from the menu, with a controller whose
 // services only record.
 class OpeningTheDiagnosticTool : public AppDelegateTest {
@@ -285,8 +350,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Bundle, UnknownImageNameGivesNoImage) {
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(platform::Bundle::main().imageNamed("iconMissing").has_value());
     EXPECT_TRUE(platform::Bundle::main().imageNamed("iconOff").has_value());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Without Qt's SVG plugins every image fails to load, and the tray slot
+// stays blank: the failure is named, once per image.
+TEST(Bundle, ImageThatCannotBeLoadedIsNamedOnceOnStandardError) {
+    testsupport::TempDir folder;
+    testsupport::writeFile(folder / "iconOn.svg", "<svg");
+    const platform::Bundle bundle(QString::fromStdString(folder.path().string()));
+    testing::internal::CaptureStderr();
+    const auto image = bundle.imageNamed("iconOn");
+    bundle.imageNamed("iconOn");
+    const std::string error = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(image.has_value());
+    EXPECT_TRUE(image->icon.isNull());
+    // Qt's SVG reader may add lines of its own; it says nothing when it is missing.
+    const QStringList ours =
+        QString::fromStdString(error).split('\n').filter(QRegularExpression("^Quillmoor: "));
+    ASSERT_EQ(ours.size(), 1) << error;
+    EXPECT_TRUE(ours[0].contains(QString::fromStdString((folder / "iconOn.svg").string())))
+        << error;
 }
 
 } // namespace
