@@ -268,26 +268,32 @@ TEST_F(DiagnosticUploadTest, RemoteRunReportsCompletedThenShared) {
 
     const auto requests = server.waitForRequests(3);
     ASSERT_EQ(requests.size(), 3u);
-    // The first report and the upload run side by side; the last report
-    // follows the upload's answer.
-    const RecordedRequest *completed = &requests[0];
-    const RecordedRequest *upload = &requests[1];
-    if (completed->method != "PATCH") {
-        std::swap(completed, upload);
-    }
     const auto statusShape = [](const std::string &status) {
         return "{\"rc_diagnostic_report\":{\"user_agent_id\":\"agent\\/7 \xc3\xa9\",\"status\":\"" +
                status + "\"}}";
     };
-    for (const auto &[request, status] :
-         {std::pair{completed, "completed"}, std::pair{&requests[2], "shared"}}) {
-        EXPECT_EQ(request->method, "PATCH");
-        EXPECT_EQ(request->target, "/v1/rc_diagnostic_reports/rpt-9");
-        EXPECT_EQ(request->header("Content-Type"), "application/json");
-        EXPECT_EQ(request->body, statusShape(status));
+    // The first report and the upload run side by side, so either may arrive
+    // first; the last report follows the upload's answer.
+    const auto position = [&requests](const std::string &method, const std::string &body) {
+        return std::find_if(requests.begin(), requests.end(),
+                            [&](const RecordedRequest &request) {
+                                return request.method == method &&
+                                       (body.empty() || request.body == body);
+                            }) -
+               requests.begin();
+    };
+    const auto upload = position("POST", "");
+    const auto completed = position("PATCH", statusShape("completed"));
+    const auto shared = position("PATCH", statusShape("shared"));
+    ASSERT_LT(upload, 3);
+    ASSERT_LT(completed, 3);
+    ASSERT_LT(shared, 3);
+    EXPECT_LT(upload, shared);
+    for (const auto report : {completed, shared}) {
+        EXPECT_EQ(requests[report].target, "/v1/rc_diagnostic_reports/rpt-9");
+        EXPECT_EQ(requests[report].header("Content-Type"), "application/json");
     }
-    EXPECT_EQ(upload->method, "POST");
-    EXPECT_EQ(upload->target, uploadPath + "?rc_diagnostic_report_id=rpt-9");
+    EXPECT_EQ(requests[upload].target, uploadPath + "?rc_diagnostic_report_id=rpt-9");
 
     // Two report answers and the upload's three lines, whatever the order.
     auto printed = printer_.waitFor(5);
