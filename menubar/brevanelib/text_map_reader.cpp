@@ -350,6 +350,12 @@ bool readTextMapValue(Cursor &cursor, TextMap &map) {
 } // namespace
 
 bool readTextMap(ByteSource &source, TextMap &map) {
+    // The source's input goes on right after the last byte used, also when
+    // reading fails.
+    struct GiveBack {
+        ByteSource &source;
+        ~GiveBack() { source.giveBackReadAhead(); }
+    } giveBack{source};
     // Type number -> whether it is defined as a map from text to text.
     std::map<std::int32_t, bool> definitions;
     for (;;) {

@@ -299,18 +299,57 @@ TEST(ReadTextMap, RefusesAByteCountOf2To33BeforeReadingTheBody) {
     EXPECT_EQ(rest(tried), "");
 }
 
+// The example preceded by `count` definitions of 5 bytes each.
+std::string afterDefinitions(int count) {
+    std::string stream;
+    for (int type = 100; type < 100 + count; ++type) {
+        stream += message(s(-type));
+    }
+    return stream + kExample;
+}
+
+// A file is read ahead in blocks; what lies beyond the value message must be
+// left for whoever reads the descriptor next, wherever the blocks end.
 TEST(ReadTextMap, ReadsAFileNoFurtherThanTheValueMessage) {
+    const std::string tail = kAbcValue + hex("80 80 80");
+    const struct {
+        const char *name;
+        std::string stream;
+        std::string agentId;
+    } cases[] = {
+        {"example", kExample, "abc"},
+        {"definitions across many blocks", afterDefinitions(40'000), "abc"},
+        {"a value larger than a block",
+         textMapStream({{"big", std::string(200'000, 'x')}, {"agentid", "xyz"}}), "xyz"},
+    };
     testsupport::TempDir dir;
-    const std::string stream = kExample + hex("80 80 80");
-    testsupport::writeFile(dir / "daemon.reg", stream);
-    const int fd = ::open((dir / "daemon.reg").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    brevanelib::FileDescriptorSource source(fd);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(dir / "daemon.reg", c.stream + tail);
+        const int fd = ::open((dir / "daemon.reg").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        brevanelib::FileDescriptorSource source(fd);
+        TextMap map;
+        EXPECT_TRUE(brevanelib::readTextMap(source, map));
+        EXPECT_EQ(map.at("agentid"), c.agentId);
+        EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), static_cast<off_t>(c.stream.size()));
+        ::close(fd);
+    }
+}
+
+// What is read from a pipe cannot be put back, so it is not read ahead.
+TEST(ReadTextMap, ReadsAPipeNoFurtherThanTheValueMessage) {
+    const std::string stream = afterDefinitions(10) + kAbcValue + "tail";
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+    ::close(ends[1]);
+    brevanelib::FileDescriptorSource source(ends[0]);
     TextMap map;
     EXPECT_TRUE(brevanelib::readTextMap(source, map));
     EXPECT_EQ(map, kAbc);
-    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), static_cast<off_t>(kExample.size()));
-    ::close(fd);
+    EXPECT_EQ(rest(source), kAbcValue + "tail");
+    ::close(ends[0]);
 }
 
 TEST(ReadTextMap, ReadsABodyOfSeveralPieces) {
