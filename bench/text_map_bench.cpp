@@ -24,7 +24,7 @@ const std::string &oneBigValue() {
 
 void readAll(benchmark::State &state, const std::string &stream, brevanelib::ByteSource &source) {
     brevanelib::TextMap map;
-    if (!brevanelib::readTextMap(source, map) || map.at("agentid") != kAgentId) {
+    if (!brevanelib::readTextMap(source, map) || map.find("agentid") != kAgentId) {
         state.SkipWithError("stream did not read");
     }
     benchmark::DoNotOptimize(map);

@@ -57,9 +57,8 @@ int read(const char *path) {
     std::printf("%s: %.1f MiB, %s, %zu entries, agentid %s: %.1f ms, peak RSS %ld KiB (%.1fx "
                 "the file)\n",
                 path, sizeKiB / 1024, ok ? "read" : "failed", map.size(),
-                agentId != map.end() && agentId->second == benchshapes::kAgentId ? "found"
-                                                                                 : "missing",
-                took.count(), usage.ru_maxrss, static_cast<double>(usage.ru_maxrss) / sizeKiB);
+                agentId == benchshapes::kAgentId ? "found" : "missing", took.count(),
+                usage.ru_maxrss, static_cast<double>(usage.ru_maxrss) / sizeKiB);
     return ok ? 0 : 1;
 }
 

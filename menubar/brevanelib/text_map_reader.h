@@ -4,13 +4,9 @@
 #pragma once
 
 #include "byte_source.h"
-
-#include <map>
-#include <string>
+#include "text_map.h"
 
 namespace brevanelib {
-
-using TextMap = std::map<std::string, std::string>;
 
 // Reads the stream's value into `map`, storing each entry as soon as it is
 // complete (a later equal key replaces the earlier value), so after a failure

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <fcntl.h>
+#include <map>
+#include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,7 +28,19 @@ const std::string kExampleDefinition = hex("0E FF 81 04 01 02 FF 82 00 01 0C 01 
 const std::string kExampleValue = hex("10 FF 82 00 01 07 61 67 65 6E 74 69 64 03 61 62 63");
 const std::string kExample = kExampleDefinition + kExampleValue;
 
-const TextMap kAbc{{"agentid", "abc"}};
+// What a read map is compared with.
+using Expected = std::map<std::string, std::string>;
+
+Expected entriesOf(const TextMap &map) {
+    Expected entries;
+    map.forEach([&](std::string_view key, std::string_view value) {
+        EXPECT_TRUE(entries.emplace(key, value).second) << "key twice: " << key;
+    });
+    EXPECT_EQ(entries.size(), map.size());
+    return entries;
+}
+
+const Expected kAbc{{"agentid", "abc"}};
 constexpr std::int64_t kTwoTo32 = std::int64_t{1} << 32;
 
 // Hands out one byte per read, like a slow pipe.
@@ -56,7 +71,7 @@ struct Case {
     const char *name;
     std::string stream;
     bool ok;
-    TextMap map;
+    Expected map;
 };
 
 // Value messages of type 65 with hand-made bodies.
@@ -245,7 +260,7 @@ TEST_P(ReadTextMapCase, FromMemory) {
     const Case &c = GetParam();
     const Outcome outcome = readFromMemory(c.stream);
     EXPECT_EQ(outcome.ok, c.ok);
-    EXPECT_EQ(outcome.map, c.map);
+    EXPECT_EQ(entriesOf(outcome.map), c.map);
 }
 
 TEST_P(ReadTextMapCase, OneByteAtATime) {
@@ -253,7 +268,7 @@ TEST_P(ReadTextMapCase, OneByteAtATime) {
     TrickleSource source(c.stream);
     TextMap map;
     EXPECT_EQ(brevanelib::readTextMap(source, map), c.ok);
-    EXPECT_EQ(map, c.map);
+    EXPECT_EQ(entriesOf(map), c.map);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ReadTextMapCase, testing::ValuesIn(streamCases()),
@@ -331,7 +346,7 @@ TEST(ReadTextMap, ReadsAFileNoFurtherThanTheValueMessage) {
         brevanelib::FileDescriptorSource source(fd);
         TextMap map;
         EXPECT_TRUE(brevanelib::readTextMap(source, map));
-        EXPECT_EQ(map.at("agentid"), c.agentId);
+        EXPECT_EQ(map.find("agentid"), c.agentId);
         EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), static_cast<off_t>(c.stream.size()));
         ::close(fd);
     }
@@ -347,9 +362,73 @@ TEST(ReadTextMap, ReadsAPipeNoFurtherThanTheValueMessage) {
     brevanelib::FileDescriptorSource source(ends[0]);
     TextMap map;
     EXPECT_TRUE(brevanelib::readTextMap(source, map));
-    EXPECT_EQ(map, kAbc);
+    EXPECT_EQ(entriesOf(map), kAbc);
     EXPECT_EQ(rest(source), kAbcValue + "tail");
     ::close(ends[0]);
+}
+
+// Keys of many lengths, some with length prefixes of more than one byte,
+// each repeated in shuffled order: the map must keep the last value of each.
+TEST(ReadTextMap, KeepsTheLastValueOfEachOfManyKeys) {
+    std::mt19937 random(7);
+    Entries entries;
+    Expected expected;
+    for (int i = 0; i < 60'000; ++i) {
+        const int k = static_cast<int>(random() % 20'011);
+        const std::string key = "key" + std::to_string(k) + std::string(k % 300, 'k');
+        const std::string value = "v" + std::to_string(i);
+        entries.emplace_back(key, value);
+        expected[key] = value;
+    }
+    const Outcome outcome = readFromMemory(textMapStream(entries));
+    ASSERT_TRUE(outcome.ok);
+    EXPECT_EQ(entriesOf(outcome.map), expected);
+    for (const auto &[key, value] : expected) {
+        ASSERT_EQ(outcome.map.find(key), value) << key;
+    }
+    EXPECT_EQ(outcome.map.find("key"), std::nullopt);
+}
+
+// A map read into twice keeps the first stream's entries beside the
+// second's, also when the second makes it grow.
+TEST(ReadTextMap, ReadsASecondStreamIntoTheSameMap) {
+    Entries second{{"agentid", "xyz"}};
+    Expected expected{{"agentid", "xyz"}, {"first", "only in the first"}};
+    for (int i = 0; i < 1000; ++i) {
+        second.emplace_back("k" + std::to_string(i), std::to_string(i));
+        expected["k" + std::to_string(i)] = std::to_string(i);
+    }
+    const std::string streams[] = {
+        textMapStream({{"agentid", "abc"}, {"first", "only in the first"}}), textMapStream(second)};
+    TextMap map;
+    for (const std::string &stream : streams) {
+        MemorySource source(stream);
+        EXPECT_TRUE(brevanelib::readTextMap(source, map));
+    }
+    EXPECT_EQ(entriesOf(map), expected);
+}
+
+// Every number defined must stay known however many there are.
+TEST(ReadTextMap, FindsANumberDefinedTwiceAmongMany) {
+    std::string definitions;
+    for (int type = 100; type < 50'100; ++type) {
+        definitions += message(s(-type));
+    }
+    const struct {
+        const char *name;
+        std::string stream;
+        bool ok;
+    } cases[] = {
+        {"all distinct", definitions + kExample, true},
+        {"the first again", definitions + message(s(-100)) + kExample, false},
+        {"one in the middle again", definitions + message(s(-31'337)) + kExample, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = readFromMemory(c.stream);
+        EXPECT_EQ(outcome.ok, c.ok);
+        EXPECT_EQ(entriesOf(outcome.map), c.ok ? kAbc : Expected{});
+    }
 }
 
 TEST(ReadTextMap, ReadsABodyOfSeveralPieces) {
@@ -358,8 +437,8 @@ TEST(ReadTextMap, ReadsABodyOfSeveralPieces) {
     const std::string stream = textMapStream({{"agentid", "abc"}, {"big", big}, {"z", "last"}});
     const Outcome outcome = readFromMemory(stream);
     ASSERT_TRUE(outcome.ok);
-    EXPECT_EQ(outcome.map.at("big"), big);
-    EXPECT_EQ(outcome.map.at("z"), "last");
+    EXPECT_TRUE(outcome.map.find("big") == big);
+    EXPECT_EQ(outcome.map.find("z"), "last");
 }
 
 } // namespace
