@@ -34,10 +34,14 @@ void ByteBuffer::clear() {
 
 std::uint8_t *ByteBuffer::extend(std::size_t count) {
     if (capacity_ - size_ < count) {
-        if (count > SIZE_MAX - size_ - pageSize()) {
+        if (count > SIZE_MAX - size_ - kHugePageSize) {
             throw std::bad_alloc();
         }
-        const std::size_t capacity = (size_ + count + pageSize() - 1) / pageSize() * pageSize();
+        // A large block is a whole number of huge pages, which the kernel
+        // places (also when mremap moves it) on a huge page boundary, so
+        // that huge pages can back all of it.
+        const std::size_t unit = size_ + count >= kHugePageSize ? kHugePageSize : pageSize();
+        const std::size_t capacity = (size_ + count + unit - 1) / unit * unit;
         ASAN_UNPOISON_MEMORY_REGION(data_, capacity_);
         void *block = data_ == nullptr ? ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
                                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)

@@ -35,7 +35,8 @@ public:
     void clear();
 
     // Adds `count` bytes at the end and returns where they start; the block
-    // grows to the pages it must hold. Bytes that the buffer never held
+    // grows to the whole pages it must hold (huge pages from 2 MiB up), no
+    // further. Bytes that the buffer never held
     // before are zero (fresh pages); after clear() the old ones come back.
     // Throws std::bad_alloc.
     std::uint8_t *extend(std::size_t count);
