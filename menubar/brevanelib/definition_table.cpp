@@ -2,6 +2,7 @@
 
 #include "sip_hash.h"
 
+#include <string_view>
 #include <utility>
 
 namespace brevanelib {
@@ -25,11 +26,11 @@ std::uint64_t hashOf(std::uint32_t type) {
 
 bool DefinitionTable::add(std::int32_t type, bool isTextMap) {
     // At most three quarters full, so that probes stay short.
-    if ((size_ + 1) * 4 > capacity_ * 3) {
+    if ((size_ + 1) * 4 > slots_.size() * 3) {
         grow();
     }
     const auto number = static_cast<std::uint32_t>(type);
-    std::uint32_t &slot = slots()[find(number)];
+    std::uint32_t &slot = slots_[find(number)];
     if (slot != 0) {
         return false;
     }
@@ -42,28 +43,24 @@ bool DefinitionTable::definesTextMap(std::int32_t type) const {
     if (size_ == 0 || type <= 0) {
         return false;
     }
-    return (slots()[find(static_cast<std::uint32_t>(type))] & kTextMapBit) != 0;
+    return (slots_[find(static_cast<std::uint32_t>(type))] & kTextMapBit) != 0;
 }
 
 std::size_t DefinitionTable::find(std::uint32_t type) const {
-    const std::size_t mask = capacity_ - 1;
+    const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hashOf(type) & mask;; at = (at + 1) & mask) {
-        if (slots()[at] == 0 || numberIn(slots()[at]) == type) {
+        if (slots_[at] == 0 || numberIn(slots_[at]) == type) {
             return at;
         }
     }
 }
 
 void DefinitionTable::grow() {
-    // A fresh buffer's bytes are zero: every slot starts free.
-    const ByteBuffer old = std::exchange(block_, ByteBuffer());
-    const auto *oldSlots = reinterpret_cast<const std::uint32_t *>(old.data());
-    const std::size_t oldCapacity =
-        std::exchange(capacity_, capacity_ == 0 ? kFirstCapacity : 2 * capacity_);
-    static_cast<void>(block_.extend(capacity_ * sizeof(std::uint32_t)));
-    for (std::size_t i = 0; i < oldCapacity; ++i) {
-        if (oldSlots[i] != 0) {
-            slots()[find(numberIn(oldSlots[i]))] = oldSlots[i];
+    const auto old = std::exchange(
+        slots_, std::vector<std::uint32_t>(slots_.empty() ? kFirstCapacity : 2 * slots_.size()));
+    for (const std::uint32_t slot : old) {
+        if (slot != 0) {
+            slots_[find(numberIn(slot))] = slot;
         }
     }
 }

@@ -5,10 +5,9 @@
 // free slot.
 #pragma once
 
-#include "byte_buffer.h"
-
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace brevanelib {
 
@@ -26,13 +25,8 @@ private:
     std::size_t find(std::uint32_t type) const;
     void grow();
 
-    std::uint32_t *slots() { return reinterpret_cast<std::uint32_t *>(block_.data()); }
-    const std::uint32_t *slots() const {
-        return reinterpret_cast<const std::uint32_t *>(block_.data());
-    }
-
-    ByteBuffer block_;
-    std::size_t capacity_ = 0;
+    // A power of two in size, so that a mask wraps the probe.
+    std::vector<std::uint32_t> slots_;
     std::size_t size_ = 0;
 };
 

@@ -4,8 +4,6 @@
 #include "stream_integer.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <new>
 #include <utility>
 
 namespace brevanelib {
@@ -13,19 +11,18 @@ namespace brevanelib {
 namespace {
 
 constexpr std::size_t kFirstCapacity = 16;
-constexpr std::size_t kSlotBytes = sizeof(void *) + 1;
 
-std::uint64_t hashOf(std::string_view key) {
+std::size_t hashOf(std::string_view key) {
     return sipHash24(processSipKey(), key);
 }
 
 // The high bits of the hash pick the slot, so that any capacity will do;
 // seven low bits are the tag, whose top bit tells a used slot from a free one.
-std::size_t homeSlot(std::uint64_t hash, std::size_t capacity) {
+std::size_t homeSlot(std::size_t hash, std::size_t capacity) {
     return static_cast<std::size_t>((static_cast<unsigned __int128>(hash) * capacity) >> 64);
 }
 
-std::uint8_t tagOf(std::uint64_t hash) {
+std::uint8_t tagOf(std::size_t hash) {
     return static_cast<std::uint8_t>(0x80 | (hash & 0x7F));
 }
 
@@ -47,28 +44,15 @@ std::string_view checkedText(const std::uint8_t *&at) {
 
 } // namespace
 
-TextMap::TextMap(TextMap &&other) noexcept
-    : kept_(std::move(other.kept_)), slots_(std::move(other.slots_)),
-      capacity_(std::exchange(other.capacity_, 0)), size_(std::exchange(other.size_, 0)) {}
-
-TextMap &TextMap::operator=(TextMap &&other) noexcept {
-    TextMap taken(std::move(other));
-    std::swap(kept_, taken.kept_);
-    std::swap(slots_, taken.slots_);
-    std::swap(capacity_, taken.capacity_);
-    std::swap(size_, taken.size_);
-    return *this;
-}
-
 std::optional<std::string_view> TextMap::find(std::string_view key) const {
-    if (size_ == 0) {
+    if (entries_.empty()) {
         return std::nullopt;
     }
-    const std::size_t slot = slotFor(key, hashOf(key));
-    if (tags()[slot] == 0) {
+    const std::uint8_t *entry = entries_[slotFor(key, hashOf(key))];
+    if (entry == nullptr) {
         return std::nullopt;
     }
-    return decode(entries()[slot]).value;
+    return decode(entry).value;
 }
 
 void TextMap::keep(ByteBuffer bytes) {
@@ -76,23 +60,23 @@ void TextMap::keep(ByteBuffer bytes) {
 }
 
 void TextMap::reserve(std::size_t entries) {
-    if (capacityFor(entries) > capacity_) {
+    if (capacityFor(entries) > entries_.size()) {
         rehash(capacityFor(entries));
     }
 }
 
 void TextMap::insertOrAssign(const std::uint8_t *entry) {
-    if (capacityFor(size_ + 1) > capacity_) {
-        rehash(std::max(capacityFor(size_ + 1), 2 * capacity_));
+    if (capacityFor(size_ + 1) > entries_.size()) {
+        rehash(std::max(capacityFor(size_ + 1), 2 * entries_.size()));
     }
     const std::string_view key = decode(entry).key;
-    const std::uint64_t hash = hashOf(key);
+    const std::size_t hash = hashOf(key);
     const std::size_t slot = slotFor(key, hash);
-    if (tags()[slot] == 0) {
-        tags()[slot] = tagOf(hash);
+    if (entries_[slot] == nullptr) {
+        tags_[slot] = tagOf(hash);
         ++size_;
     }
-    entries()[slot] = entry;
+    entries_[slot] = entry;
 }
 
 TextMap::Entry TextMap::decode(const std::uint8_t *entry) {
@@ -102,32 +86,25 @@ TextMap::Entry TextMap::decode(const std::uint8_t *entry) {
     return decoded;
 }
 
-std::size_t TextMap::slotFor(std::string_view key, std::uint64_t hash) const {
+std::size_t TextMap::slotFor(std::string_view key, std::size_t hash) const {
     const std::uint8_t tag = tagOf(hash);
-    for (std::size_t slot = homeSlot(hash, capacity_);;
-         slot = slot + 1 == capacity_ ? 0 : slot + 1) {
-        if (tags()[slot] == 0 || (tags()[slot] == tag && decode(entries()[slot]).key == key)) {
+    const std::size_t capacity = entries_.size();
+    for (std::size_t slot = homeSlot(hash, capacity);; slot = slot + 1 == capacity ? 0 : slot + 1) {
+        if (tags_[slot] == 0 || (tags_[slot] == tag && decode(entries_[slot]).key == key)) {
             return slot;
         }
     }
 }
 
 void TextMap::rehash(std::size_t capacity) {
-    if (capacity > SIZE_MAX / kSlotBytes) {
-        throw std::bad_alloc();
-    }
-    // A fresh buffer's bytes are zero: every tag starts free.
-    ByteBuffer old = std::exchange(slots_, ByteBuffer());
-    static_cast<void>(slots_.extend(capacity * kSlotBytes));
-    const std::size_t oldCapacity = std::exchange(capacity_, capacity);
-    const auto *oldEntries = reinterpret_cast<const std::uint8_t *const *>(old.data());
-    const std::uint8_t *oldTags = old.data() + oldCapacity * sizeof(void *);
-    for (std::size_t slot = 0; slot < oldCapacity; ++slot) {
-        if (oldTags[slot] != 0) {
+    const auto oldEntries = std::exchange(entries_, std::vector<const std::uint8_t *>(capacity));
+    const auto oldTags = std::exchange(tags_, std::vector<std::uint8_t>(capacity));
+    for (std::size_t slot = 0; slot < oldEntries.size(); ++slot) {
+        if (oldEntries[slot] != nullptr) {
             const std::string_view key = decode(oldEntries[slot]).key;
             const std::size_t to = slotFor(key, hashOf(key));
-            tags()[to] = oldTags[slot];
-            entries()[to] = oldEntries[slot];
+            entries_[to] = oldEntries[slot];
+            tags_[to] = oldTags[slot];
         }
     }
 }

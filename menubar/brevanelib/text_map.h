@@ -1,9 +1,10 @@
 // A map from text to text as the registration stream holds it. The map keeps
 // the message bodies it was read from, and each entry is a pointer to the
 // entry's own bytes in them (key text, then value text, in the stream's
-// encoding), so an entry costs no allocation and nine bytes of table (the
-// pointer and one byte of hash tag) in an open-addressing table at most
-// three quarters full.
+// encoding). An entry costs no allocation of its own, only a slot of an
+// open-addressing table at most three quarters full: the pointer and one
+// byte of the key's hash, so that probing passes over most other keys
+// without reading them from the bodies.
 #pragma once
 
 #include "byte_buffer.h"
@@ -18,10 +19,6 @@ namespace brevanelib {
 
 class TextMap {
 public:
-    TextMap() = default;
-    TextMap(TextMap &&other) noexcept;
-    TextMap &operator=(TextMap &&other) noexcept;
-
     // The value stored under `key`; a view into this map.
     std::optional<std::string_view> find(std::string_view key) const;
 
@@ -30,10 +27,10 @@ public:
 
     // Calls `visit(key, value)` for each entry, in no particular order.
     template <typename Visit> void forEach(Visit visit) const {
-        for (std::size_t slot = 0; slot < capacity_; ++slot) {
-            if (tags()[slot] != 0) {
-                const Entry entry = decode(entries()[slot]);
-                visit(entry.key, entry.value);
+        for (const std::uint8_t *entry : entries_) {
+            if (entry != nullptr) {
+                const Entry decoded = decode(entry);
+                visit(decoded.key, decoded.value);
             }
         }
     }
@@ -53,23 +50,15 @@ private:
     };
     static Entry decode(const std::uint8_t *entry);
 
-    // One block: `capacity_` entry pointers, then as many tags (0 for a
-    // free slot).
-    const std::uint8_t *const *entries() const {
-        return reinterpret_cast<const std::uint8_t *const *>(slots_.data());
-    }
-    const std::uint8_t **entries() {
-        return reinterpret_cast<const std::uint8_t **>(slots_.data());
-    }
-    const std::uint8_t *tags() const { return slots_.data() + capacity_ * sizeof(void *); }
-    std::uint8_t *tags() { return slots_.data() + capacity_ * sizeof(void *); }
     // The slot holding `key`, or the free slot where it would go.
-    std::size_t slotFor(std::string_view key, std::uint64_t hash) const;
+    std::size_t slotFor(std::string_view key, std::size_t hash) const;
     void rehash(std::size_t capacity);
 
     std::vector<ByteBuffer> kept_;
-    ByteBuffer slots_;
-    std::size_t capacity_ = 0;
+    // Slot by slot: the entry, or null for a free slot; and its tag, 0 for a
+    // free slot.
+    std::vector<const std::uint8_t *> entries_;
+    std::vector<std::uint8_t> tags_;
     std::size_t size_ = 0;
 };
 
