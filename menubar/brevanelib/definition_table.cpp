@@ -1,7 +1,6 @@
 #include "definition_table.h"
 
-#include "sip_hash.h"
-
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -16,10 +15,12 @@ std::uint32_t numberIn(std::uint32_t slot) {
     return slot & ~kTextMapBit;
 }
 
-std::uint64_t hashOf(std::uint32_t type) {
-    const char bytes[] = {static_cast<char>(type), static_cast<char>(type >> 8),
-                          static_cast<char>(type >> 16), static_cast<char>(type >> 24)};
-    return sipHash24(processSipKey(), std::string_view(bytes, sizeof bytes));
+// The standard hash of a number is the number itself, of which the mask keeps
+// the low bits: numbers alike in those (multiples of 1024, say) would all
+// start from one slot. The standard hash of its bytes mixes in every bit.
+std::size_t hashOf(std::uint32_t type) {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char *>(&type), sizeof type));
 }
 
 } // namespace

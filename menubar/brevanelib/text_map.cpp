@@ -1,9 +1,9 @@
 #include "text_map.h"
 
-#include "sip_hash.h"
 #include "stream_integer.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace brevanelib {
@@ -12,8 +12,10 @@ namespace {
 
 constexpr std::size_t kFirstCapacity = 16;
 
+// The registration file is written by the daemon, which runs as root: its
+// keys are not chosen to collide, so the standard, unkeyed hash does.
 std::size_t hashOf(std::string_view key) {
-    return sipHash24(processSipKey(), key);
+    return std::hash<std::string_view>{}(key);
 }
 
 // The high bits of the hash pick the slot, so that any capacity will do;
