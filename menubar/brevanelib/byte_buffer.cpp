@@ -1,7 +1,7 @@
 #include "byte_buffer.h"
 
+#include <cstdint>
 #include <new>
-#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,55 +11,48 @@ namespace {
 
 constexpr std::size_t kHugePageSize = 2 * 1024 * 1024;
 
-std::size_t pageSize() {
-    static const auto size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return size;
+// Asks for huge pages for a large block: on this VM the first touch of each
+// fresh page is costly, and a registration of many megabytes would otherwise
+// pay for thousands of them. The advice covers every page that the block
+// touches: the C library maps a large block on its own, and advice on only a
+// part of that mapping would split it in two, which keeps realloc from
+// moving it without a copy. Only advice: without huge pages the buffer works
+// the same.
+void adviseHugePages(std::uint8_t *block, std::size_t size) {
+    if (size < kHugePageSize) {
+        return;
+    }
+    static const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(block) & ~(pageSize - 1);
+    const auto end =
+        (reinterpret_cast<std::uintptr_t>(block) + size + pageSize - 1) & ~(pageSize - 1);
+    static_cast<void>(::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE));
 }
 
 } // namespace
 
-// The pages are ours, not the allocator's, so under AddressSanitizer the
-// bytes past the end are marked here, and unmarked before the pages go back.
-ByteBuffer::~ByteBuffer() {
-    if (data_ != nullptr) {
-        ASAN_UNPOISON_MEMORY_REGION(data_, capacity_);
-        ::munmap(data_, capacity_);
+void ByteBuffer::reserve(std::size_t capacity) {
+    if (capacity <= capacity_) {
+        return;
     }
-}
-
-void ByteBuffer::clear() {
-    size_ = 0;
-    ASAN_POISON_MEMORY_REGION(data_, capacity_);
+    void *block = std::realloc(data_, capacity);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    data_ = static_cast<std::uint8_t *>(block);
+    capacity_ = capacity;
+    adviseHugePages(data_, capacity_);
 }
 
 std::uint8_t *ByteBuffer::extend(std::size_t count) {
     if (capacity_ - size_ < count) {
-        if (count > SIZE_MAX - size_ - kHugePageSize) {
+        if (count > SIZE_MAX - size_) {
             throw std::bad_alloc();
         }
-        // A large block is a whole number of huge pages, which the kernel
-        // places (also when mremap moves it) on a huge page boundary, so
-        // that huge pages can back all of it.
-        const std::size_t unit = size_ + count >= kHugePageSize ? kHugePageSize : pageSize();
-        const std::size_t capacity = (size_ + count + unit - 1) / unit * unit;
-        ASAN_UNPOISON_MEMORY_REGION(data_, capacity_);
-        void *block = data_ == nullptr ? ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
-                                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                       : ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
-        if (block == MAP_FAILED) {
-            throw std::bad_alloc();
-        }
-        data_ = static_cast<std::uint8_t *>(block);
-        capacity_ = capacity;
-        // Only advice: without huge pages the buffer works the same.
-        if (capacity_ >= kHugePageSize) {
-            static_cast<void>(::madvise(data_, capacity_, MADV_HUGEPAGE));
-        }
+        reserve(size_ + count);
     }
     std::uint8_t *added = data_ + size_;
     size_ += count;
-    ASAN_UNPOISON_MEMORY_REGION(added, count);
-    ASAN_POISON_MEMORY_REGION(data_ + size_, capacity_ - size_);
     return added;
 }
 

@@ -1,12 +1,12 @@
-// Bytes in one block of pages mapped for this buffer alone. The block grows
-// in place or moves without copying (mremap), is never zero-filled by us,
-// and from 2 MiB up asks for huge pages: a fresh page costs a fault when it
-// is first written, and a registration of many megabytes would otherwise pay
-// thousands of them.
+// Bytes in one block from the C library's allocator. The block grows with
+// realloc, which moves a large block's pages rather than copying them, and is
+// never zero-filled, so pages that nothing writes are never touched. From
+// 2 MiB up the block asks for huge pages.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 namespace brevanelib {
@@ -14,7 +14,7 @@ namespace brevanelib {
 class ByteBuffer {
 public:
     ByteBuffer() = default;
-    ~ByteBuffer();
+    ~ByteBuffer() { std::free(data_); }
     // A buffer moved from is empty and holds no block.
     ByteBuffer(ByteBuffer &&other) noexcept
         : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
@@ -32,12 +32,14 @@ public:
     std::size_t size() const { return size_; }
 
     // Forgets the bytes but keeps the block for the next ones.
-    void clear();
+    void clear() { size_ = 0; }
 
-    // Adds `count` bytes at the end and returns where they start; the block
-    // grows to the whole pages it must hold (huge pages from 2 MiB up), no
-    // further. Bytes that the buffer never held
-    // before are zero (fresh pages); after clear() the old ones come back.
+    // Makes the block hold `capacity` bytes at least, so that the buffer
+    // grows to that size without moving. Throws std::bad_alloc.
+    void reserve(std::size_t capacity);
+
+    // Adds `count` bytes, not yet written, at the end and returns where
+    // they start. The block grows to exactly what it must hold, no further.
     // Throws std::bad_alloc.
     std::uint8_t *extend(std::size_t count);
 

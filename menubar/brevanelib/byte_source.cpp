@@ -41,6 +41,16 @@ std::size_t FileDescriptorSource::read(std::uint8_t *buffer, std::size_t size) {
     return count;
 }
 
+std::uint64_t FileDescriptorSource::bytesAvailable() const {
+    const std::uint64_t inBlock = blockEnd_ - blockBegin_;
+    struct stat status {};
+    const off_t position = readsAhead_ ? ::lseek(fd_, 0, SEEK_CUR) : -1;
+    if (position < 0 || ::fstat(fd_, &status) != 0 || status.st_size < position) {
+        return inBlock;
+    }
+    return inBlock + static_cast<std::uint64_t>(status.st_size - position);
+}
+
 void FileDescriptorSource::giveBackReadAhead() {
     if (blockBegin_ < blockEnd_) {
         static_cast<void>(::lseek(fd_, -static_cast<off_t>(blockEnd_ - blockBegin_), SEEK_CUR));

@@ -16,6 +16,11 @@ public:
     // 0 means the end of the source or an error.
     virtual std::size_t read(std::uint8_t *buffer, std::size_t size) = 0;
 
+    // How many more bytes read() can hand out, as far as the source knows
+    // without reading them (what it holds in memory, what a regular file
+    // holds past the current position); 0 when it cannot tell.
+    virtual std::uint64_t bytesAvailable() const { return 0; }
+
     // Puts back whatever the source took from its input ahead of the bytes
     // that read() handed out, so that the input goes on right after the last
     // byte its reader used. Sources that never read ahead have nothing to do.
@@ -31,6 +36,7 @@ class FileDescriptorSource : public ByteSource {
 public:
     explicit FileDescriptorSource(int fd);
     std::size_t read(std::uint8_t *buffer, std::size_t size) override;
+    std::uint64_t bytesAvailable() const override;
     void giveBackReadAhead() override;
 
 private:
@@ -48,6 +54,7 @@ class MemorySource : public ByteSource {
 public:
     explicit MemorySource(std::string_view bytes) : rest_(bytes) {}
     std::size_t read(std::uint8_t *buffer, std::size_t size) override;
+    std::uint64_t bytesAvailable() const override { return rest_.size(); }
 
 private:
     std::string_view rest_;

@@ -59,14 +59,20 @@ bool readByteCount(ByteSource &source, std::uint64_t &count) {
 }
 
 // Reads a message into `body`: its byte count, then the whole body, in
-// pieces of at most kBodyPieceSize so that the buffer grows only as fast as
-// bytes arrive.
+// pieces of at most kBodyPieceSize, so that a count which the source does not
+// back reserves no more than one piece ahead of the bytes that have arrived.
+// A large body that the source is known to hold (memory, a regular file) is
+// reserved whole instead: a block that grows is moved, and on this VM its
+// pages then cost about as much to touch again as fresh ones.
 bool readMessage(ByteSource &source, ByteBuffer &body) {
     std::uint64_t count = 0;
     if (!readByteCount(source, count) || count >= kMessageSizeLimit) {
         return false;
     }
     body.clear();
+    if (count > kBodyPieceSize) {
+        body.reserve(static_cast<std::size_t>(std::min(count, source.bytesAvailable())));
+    }
     while (body.size() < count) {
         const auto piece =
             static_cast<std::size_t>(std::min<std::uint64_t>(kBodyPieceSize, count - body.size()));

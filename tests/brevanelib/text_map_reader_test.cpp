@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -431,14 +432,57 @@ TEST(ReadTextMap, FindsANumberDefinedTwiceAmongMany) {
     }
 }
 
+// Hands out as much as asked, like a pipe, but cannot tell how much is left.
+class UntoldSource : public ByteSource {
+public:
+    explicit UntoldSource(std::string_view bytes) : inner_(bytes) {}
+    std::size_t read(std::uint8_t *buffer, std::size_t size) override {
+        return inner_.read(buffer, size);
+    }
+
+private:
+    MemorySource inner_;
+};
+
+// A value past 10 MiB arrives in more than one piece. A source that knows
+// how much it holds has the body reserved whole; one that cannot tell has
+// the body grow piece by piece; a stream cut short fails either way.
 TEST(ReadTextMap, ReadsABodyOfSeveralPieces) {
-    // A value past 10 MiB makes the body arrive in more than one piece.
     const std::string big(25 * 1024 * 1024 + 3, 'x');
     const std::string stream = textMapStream({{"agentid", "abc"}, {"big", big}, {"z", "last"}});
-    const Outcome outcome = readFromMemory(stream);
-    ASSERT_TRUE(outcome.ok);
-    EXPECT_TRUE(outcome.map.find("big") == big);
-    EXPECT_EQ(outcome.map.find("z"), "last");
+    const std::string cut = stream.substr(0, stream.size() - 1024 * 1024);
+    testsupport::TempDir dir;
+    const auto readFile = [&](const std::string &bytes, TextMap &map) {
+        testsupport::writeFile(dir / "daemon.reg", bytes);
+        const int fd = ::open((dir / "daemon.reg").c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        brevanelib::FileDescriptorSource source(fd);
+        const bool ok = brevanelib::readTextMap(source, map);
+        ::close(fd);
+        return ok;
+    };
+    const auto readMemory = [](const std::string &bytes, TextMap &map) {
+        MemorySource source(bytes);
+        return brevanelib::readTextMap(source, map);
+    };
+    const auto readUntold = [](const std::string &bytes, TextMap &map) {
+        UntoldSource source(bytes);
+        return brevanelib::readTextMap(source, map);
+    };
+    const struct {
+        const char *name;
+        std::function<bool(const std::string &, TextMap &)> read;
+    } sources[] = {{"memory", readMemory}, {"file", readFile}, {"untold size", readUntold}};
+    for (const auto &source : sources) {
+        SCOPED_TRACE(source.name);
+        TextMap map;
+        ASSERT_TRUE(source.read(stream, map));
+        EXPECT_TRUE(map.find("big") == big);
+        EXPECT_EQ(map.find("z"), "last");
+        TextMap cutMap;
+        EXPECT_FALSE(source.read(cut, cutMap));
+        EXPECT_TRUE(cutMap.empty());
+    }
 }
 
 } // namespace
