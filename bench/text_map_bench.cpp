@@ -1,7 +1,7 @@
 // Throughput of the registration stream reader on streams past 10 MiB, so
 // bodies arrive in more than one piece: from memory and from a real file.
-#include "record_stream.h"
 #include "text_map_reader.h"
+#include "text_map_shapes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,33 +13,18 @@
 
 namespace {
 
-using namespace testsupport::stream;
-
-// About 12 MiB in 200,000 entries of a 9-byte key and a 50-byte value.
-const std::string &manyEntries() {
-    static const std::string stream = [] {
-        Entries entries;
-        for (int i = 0; i < 200'000; ++i) {
-            char key[16];
-            std::snprintf(key, sizeof key, "key%06d", i);
-            entries.emplace_back(key, std::string(50, static_cast<char>('a' + i % 26)));
-        }
-        entries.emplace_back("agentid", "abc");
-        return textMapStream(entries);
-    }();
-    return stream;
-}
+using namespace benchshapes;
 
 // About 24 MiB, nearly all of it one value.
 const std::string &oneBigValue() {
     static const std::string stream =
-        textMapStream({{"agentid", "abc"}, {"blob", std::string(24 * 1024 * 1024, 'x')}});
+        textMapStream({{"agentid", kAgentId}, {"blob", std::string(24 * 1024 * 1024, 'x')}});
     return stream;
 }
 
 void readAll(benchmark::State &state, const std::string &stream, brevanelib::ByteSource &source) {
     brevanelib::TextMap map;
-    if (!brevanelib::readTextMap(source, map) || map.at("agentid") != "abc") {
+    if (!brevanelib::readTextMap(source, map) || map.find("agentid") != kAgentId) {
         state.SkipWithError("stream did not read");
     }
     benchmark::DoNotOptimize(map);
@@ -73,11 +58,16 @@ void fromFile(benchmark::State &state, const std::string &stream) {
     ::unlink(path);
 }
 
-void BM_ManyEntriesFromMemory(benchmark::State &state) {
-    fromMemory(state, manyEntries());
+const std::string &registrationStream() {
+    static const std::string stream = registration();
+    return stream;
 }
-void BM_ManyEntriesFromFile(benchmark::State &state) {
-    fromFile(state, manyEntries());
+
+void BM_RegistrationFromMemory(benchmark::State &state) {
+    fromMemory(state, registrationStream());
+}
+void BM_RegistrationFromFile(benchmark::State &state) {
+    fromFile(state, registrationStream());
 }
 void BM_OneBigValueFromMemory(benchmark::State &state) {
     fromMemory(state, oneBigValue());
@@ -86,8 +76,8 @@ void BM_OneBigValueFromFile(benchmark::State &state) {
     fromFile(state, oneBigValue());
 }
 
-BENCHMARK(BM_ManyEntriesFromMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ManyEntriesFromFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegistrationFromMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegistrationFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneBigValueFromMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneBigValueFromFile)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,13 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+# Go's own gob decoder is the registration reader's yardstick; only the
+# benchmarks need it, so the setup script leaves it out.
+if ! command -v go >/dev/null && [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    { apt-get update -q && apt-get install -y -q --no-install-recommends golang-go; } ||
+        echo "golang-go could not be installed; Go's figures are skipped"
+fi
 trap ./scripts/give_back_build.sh EXIT
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
@@ -14,6 +21,7 @@ echo "== status query: trayIconStatus beside a bare exchange"
 echo "== registration stream reader"
 "$build/bench/text_map_bench"
 "$build/bench/text_map_peak_rss"
+bench/registration_bench.sh "$build"
 echo "== tray application at rest"
 bench/tray_idle.sh "$build" "${IDLE_SECONDS:-60}"
 echo "== packing the scratch folder beside Info-ZIP"

@@ -35,8 +35,7 @@ std::string clientIdInner(const PathPair &registrationPaths) {
         if (!entries) {
             continue;
         }
-        const auto found = entries->find("agentid");
-        clientId = found != entries->end() ? found->second : std::string();
+        clientId = entries->find("agentid").value_or(std::string_view());
     }
     return clientId;
 }

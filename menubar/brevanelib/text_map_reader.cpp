@@ -1,10 +1,11 @@
 #include "text_map_reader.h"
 
+#include "byte_buffer.h"
+#include "definition_table.h"
+#include "stream_integer.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -22,26 +23,6 @@ constexpr std::uint64_t kMaxListCount = std::uint64_t{1} << 30;
 // Lower numbers are the format's own and cannot be defined by a stream.
 constexpr std::int32_t kFirstStreamTypeNumber = 64;
 constexpr std::int32_t kTextTypeNumber = 6;
-
-// How many bytes follow the first byte of an unsigned integer, or -1 when
-// that byte cannot start one.
-int followingByteCount(std::uint8_t first) {
-    if (first < 0x80) {
-        return 0;
-    }
-    if (first >= 0xF8) {
-        return 256 - first;
-    }
-    return -1;
-}
-
-std::uint64_t bigEndian(const std::uint8_t *bytes, int count) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < count; ++i) {
-        value = (value << 8) | bytes[i];
-    }
-    return value;
-}
 
 bool readExactly(ByteSource &source, std::uint8_t *buffer, std::size_t size) {
     while (size > 0) {
@@ -77,46 +58,29 @@ bool readByteCount(ByteSource &source, std::uint64_t &count) {
     return true;
 }
 
-// A message body. Its memory comes from realloc and is never zero-filled, so
-// pages that the source never writes are never touched either.
-class Body {
-public:
-    // Reads `count` bytes in pieces of at most kBodyPieceSize, growing the
-    // buffer by one piece at a time.
-    bool readFrom(ByteSource &source, std::uint64_t count) {
-        while (size_ < count) {
-            const std::size_t piece =
-                static_cast<std::size_t>(std::min<std::uint64_t>(kBodyPieceSize, count - size_));
-            void *grown = std::realloc(data_.get(), size_ + piece);
-            if (grown == nullptr) {
-                throw std::bad_alloc();
-            }
-            static_cast<void>(data_.release());
-            data_.reset(static_cast<std::uint8_t *>(grown));
-            if (!readExactly(source, data_.get() + size_, piece)) {
-                return false;
-            }
-            size_ += piece;
-        }
-        return true;
-    }
-
-    std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
-
-private:
-    struct Free {
-        void operator()(std::uint8_t *data) const { std::free(data); }
-    };
-    std::unique_ptr<std::uint8_t, Free> data_;
-    std::size_t size_ = 0;
-};
-
-bool readMessage(ByteSource &source, Body &body) {
+// Reads a message into `body`: its byte count, then the whole body, in
+// pieces of at most kBodyPieceSize, so that a count which the source does not
+// back reserves no more than one piece ahead of the bytes that have arrived.
+// A large body that the source is known to hold (memory, a regular file) is
+// reserved whole instead: a block that grows is moved, and on this VM its
+// pages then cost about as much to touch again as fresh ones.
+bool readMessage(ByteSource &source, ByteBuffer &body) {
     std::uint64_t count = 0;
     if (!readByteCount(source, count) || count >= kMessageSizeLimit) {
         return false;
     }
-    return body.readFrom(source, count);
+    body.clear();
+    if (count > kBodyPieceSize) {
+        body.reserve(static_cast<std::size_t>(std::min(count, source.bytesAvailable())));
+    }
+    while (body.size() < count) {
+        const auto piece =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kBodyPieceSize, count - body.size()));
+        if (!readExactly(source, body.extend(piece), piece)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Decodes the items of one message body, front to back.
@@ -125,6 +89,8 @@ public:
     explicit Cursor(std::span<const std::uint8_t> bytes) : rest_(bytes) {}
 
     bool empty() const { return rest_.empty(); }
+    std::size_t left() const { return rest_.size(); }
+    const std::uint8_t *position() const { return rest_.data(); }
 
     bool readUnsigned(std::uint64_t &value) {
         if (rest_.empty()) {
@@ -327,8 +293,9 @@ bool readDefinition(Cursor &cursor, TypeDefinition &definition) {
 
 // The value of a map from text to text, after its head number: a 0 delta,
 // the entry count, then key and value texts. Each entry goes into `map` as
-// soon as it is complete.
-bool readTextMapValue(Cursor &cursor, TextMap &map) {
+// soon as it is complete; with the first, `map` takes over `body`, which the
+// entries point into.
+bool readTextMapValue(Cursor &cursor, ByteBuffer &body, TextMap &map) {
     std::uint64_t delta = 0;
     std::uint64_t count = 0;
     if (!cursor.readUnsigned(delta) || delta != 0 || !cursor.readUnsigned(count)) {
@@ -336,13 +303,21 @@ bool readTextMapValue(Cursor &cursor, TextMap &map) {
     }
     // Counts from 2^63 up read as negative and hold no entries.
     const auto entries = static_cast<std::int64_t>(count);
+    // An entry takes two bytes or more, so the body bounds what a count can
+    // make the map reserve.
+    const std::size_t room = std::min<std::uint64_t>(count, cursor.left() / 2);
     for (std::int64_t i = 0; i < entries; ++i) {
+        const std::uint8_t *entry = cursor.position();
         std::string_view key;
         std::string_view value;
         if (!cursor.readText(key) || !cursor.readText(value)) {
             return false;
         }
-        map.insert_or_assign(std::string(key), std::string(value));
+        if (i == 0) {
+            map.keep(std::move(body));
+            map.reserve(map.size() + room);
+        }
+        map.insertOrAssign(entry);
     }
     return true;
 }
@@ -350,14 +325,21 @@ bool readTextMapValue(Cursor &cursor, TextMap &map) {
 } // namespace
 
 bool readTextMap(ByteSource &source, TextMap &map) {
-    // Type number -> whether it is defined as a map from text to text.
-    std::map<std::int32_t, bool> definitions;
+    // The source's input goes on right after the last byte used, also when
+    // reading fails.
+    struct GiveBack {
+        ByteSource &source;
+        ~GiveBack() { source.giveBackReadAhead(); }
+    } giveBack{source};
+    DefinitionTable definitions;
+    // One buffer serves every definition message; the value's body stays
+    // with the map.
+    ByteBuffer body;
     for (;;) {
-        Body body;
         if (!readMessage(source, body)) {
             return false;
         }
-        Cursor cursor(body.bytes());
+        Cursor cursor(std::span(body.data(), body.size()));
         std::int64_t wideHead = 0;
         // An empty body fails here: it has no head number.
         if (!cursor.readSigned(wideHead)) {
@@ -366,21 +348,17 @@ bool readTextMap(ByteSource &source, TextMap &map) {
         // Only the head number's low 32 bits count.
         const auto head = static_cast<std::int32_t>(static_cast<std::uint32_t>(wideHead));
         if (head >= 0) {
-            const auto found = definitions.find(head);
-            if (found == definitions.end() || !found->second) {
-                return false;
-            }
-            return readTextMapValue(cursor, map);
+            return definitions.definesTextMap(head) && readTextMapValue(cursor, body, map);
         }
         const auto type = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(head));
-        if (type < kFirstStreamTypeNumber || definitions.contains(type)) {
+        if (type < kFirstStreamTypeNumber) {
             return false;
         }
         TypeDefinition definition;
-        if (!readDefinition(cursor, definition) || !cursor.empty()) {
+        if (!readDefinition(cursor, definition) || !cursor.empty() ||
+            !definitions.add(type, definition.isTextMap())) {
             return false;
         }
-        definitions.emplace(type, definition.isTextMap());
     }
 }
 

@@ -4,19 +4,16 @@
 #pragma once
 
 #include "byte_source.h"
-
-#include <map>
-#include <string>
+#include "text_map.h"
 
 namespace brevanelib {
-
-using TextMap = std::map<std::string, std::string>;
 
 // Reads the stream's value into `map`, storing each entry as soon as it is
 // complete (a later equal key replaces the earlier value), so after a failure
 // inside the entries the map keeps those read before it. Returns false when
 // the stream is malformed, ends early or its value is not a map from text to
-// text. Reads `source` no further than the end of the value message.
+// text. Uses `source` no further than the end of the value message: a source
+// that read ahead of that gives the rest back before this returns.
 bool readTextMap(ByteSource &source, TextMap &map);
 
 } // namespace brevanelib

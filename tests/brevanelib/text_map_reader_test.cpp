@@ -7,7 +7,11 @@
 
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
+#include <map>
+#include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,7 +29,19 @@ const std::string kExampleDefinition = hex("0E FF 81 04 01 02 FF 82 00 01 0C 01 
 const std::string kExampleValue = hex("10 FF 82 00 01 07 61 67 65 6E 74 69 64 03 61 62 63");
 const std::string kExample = kExampleDefinition + kExampleValue;
 
-const TextMap kAbc{{"agentid", "abc"}};
+// What a read map is compared with.
+using Expected = std::map<std::string, std::string>;
+
+Expected entriesOf(const TextMap &map) {
+    Expected entries;
+    map.forEach([&](std::string_view key, std::string_view value) {
+        EXPECT_TRUE(entries.emplace(key, value).second) << "key twice: " << key;
+    });
+    EXPECT_EQ(entries.size(), map.size());
+    return entries;
+}
+
+const Expected kAbc{{"agentid", "abc"}};
 constexpr std::int64_t kTwoTo32 = std::int64_t{1} << 32;
 
 // Hands out one byte per read, like a slow pipe.
@@ -56,7 +72,7 @@ struct Case {
     const char *name;
     std::string stream;
     bool ok;
-    TextMap map;
+    Expected map;
 };
 
 // Value messages of type 65 with hand-made bodies.
@@ -245,7 +261,7 @@ TEST_P(ReadTextMapCase, FromMemory) {
     const Case &c = GetParam();
     const Outcome outcome = readFromMemory(c.stream);
     EXPECT_EQ(outcome.ok, c.ok);
-    EXPECT_EQ(outcome.map, c.map);
+    EXPECT_EQ(entriesOf(outcome.map), c.map);
 }
 
 TEST_P(ReadTextMapCase, OneByteAtATime) {
@@ -253,7 +269,7 @@ TEST_P(ReadTextMapCase, OneByteAtATime) {
     TrickleSource source(c.stream);
     TextMap map;
     EXPECT_EQ(brevanelib::readTextMap(source, map), c.ok);
-    EXPECT_EQ(map, c.map);
+    EXPECT_EQ(entriesOf(map), c.map);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ReadTextMapCase, testing::ValuesIn(streamCases()),
@@ -299,28 +315,174 @@ TEST(ReadTextMap, RefusesAByteCountOf2To33BeforeReadingTheBody) {
     EXPECT_EQ(rest(tried), "");
 }
 
-TEST(ReadTextMap, ReadsAFileNoFurtherThanTheValueMessage) {
-    testsupport::TempDir dir;
-    const std::string stream = kExample + hex("80 80 80");
-    testsupport::writeFile(dir / "daemon.reg", stream);
-    const int fd = ::open((dir / "daemon.reg").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    brevanelib::FileDescriptorSource source(fd);
-    TextMap map;
-    EXPECT_TRUE(brevanelib::readTextMap(source, map));
-    EXPECT_EQ(map, kAbc);
-    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), static_cast<off_t>(kExample.size()));
-    ::close(fd);
+// The example preceded by `count` definitions of 5 bytes each.
+std::string afterDefinitions(int count) {
+    std::string stream;
+    for (int type = 100; type < 100 + count; ++type) {
+        stream += message(s(-type));
+    }
+    return stream + kExample;
 }
 
+// A file is read ahead in blocks; what lies beyond the value message must be
+// left for whoever reads the descriptor next, wherever the blocks end.
+TEST(ReadTextMap, ReadsAFileNoFurtherThanTheValueMessage) {
+    const std::string tail = kAbcValue + hex("80 80 80");
+    const struct {
+        const char *name;
+        std::string stream;
+        std::string agentId;
+    } cases[] = {
+        {"example", kExample, "abc"},
+        {"definitions across many blocks", afterDefinitions(40'000), "abc"},
+        {"a value larger than a block",
+         textMapStream({{"big", std::string(200'000, 'x')}, {"agentid", "xyz"}}), "xyz"},
+    };
+    testsupport::TempDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(dir / "daemon.reg", c.stream + tail);
+        const int fd = ::open((dir / "daemon.reg").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        brevanelib::FileDescriptorSource source(fd);
+        TextMap map;
+        EXPECT_TRUE(brevanelib::readTextMap(source, map));
+        EXPECT_EQ(map.find("agentid"), c.agentId);
+        EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), static_cast<off_t>(c.stream.size()));
+        ::close(fd);
+    }
+}
+
+// What is read from a pipe cannot be put back, so it is not read ahead.
+TEST(ReadTextMap, ReadsAPipeNoFurtherThanTheValueMessage) {
+    const std::string stream = afterDefinitions(10) + kAbcValue + "tail";
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+    ::close(ends[1]);
+    brevanelib::FileDescriptorSource source(ends[0]);
+    TextMap map;
+    EXPECT_TRUE(brevanelib::readTextMap(source, map));
+    EXPECT_EQ(entriesOf(map), kAbc);
+    EXPECT_EQ(rest(source), kAbcValue + "tail");
+    ::close(ends[0]);
+}
+
+// Keys of many lengths, some with length prefixes of more than one byte,
+// each repeated in shuffled order: the map must keep the last value of each.
+TEST(ReadTextMap, KeepsTheLastValueOfEachOfManyKeys) {
+    std::mt19937 random(7);
+    Entries entries;
+    Expected expected;
+    for (int i = 0; i < 60'000; ++i) {
+        const int k = static_cast<int>(random() % 20'011);
+        const std::string key = "key" + std::to_string(k) + std::string(k % 300, 'k');
+        const std::string value = "v" + std::to_string(i);
+        entries.emplace_back(key, value);
+        expected[key] = value;
+    }
+    const Outcome outcome = readFromMemory(textMapStream(entries));
+    ASSERT_TRUE(outcome.ok);
+    EXPECT_EQ(entriesOf(outcome.map), expected);
+    for (const auto &[key, value] : expected) {
+        ASSERT_EQ(outcome.map.find(key), value) << key;
+    }
+    EXPECT_EQ(outcome.map.find("key"), std::nullopt);
+}
+
+// A map read into twice keeps the first stream's entries beside the
+// second's, also when the second makes it grow.
+TEST(ReadTextMap, ReadsASecondStreamIntoTheSameMap) {
+    Entries second{{"agentid", "xyz"}};
+    Expected expected{{"agentid", "xyz"}, {"first", "only in the first"}};
+    for (int i = 0; i < 1000; ++i) {
+        second.emplace_back("k" + std::to_string(i), std::to_string(i));
+        expected["k" + std::to_string(i)] = std::to_string(i);
+    }
+    const std::string streams[] = {
+        textMapStream({{"agentid", "abc"}, {"first", "only in the first"}}), textMapStream(second)};
+    TextMap map;
+    for (const std::string &stream : streams) {
+        MemorySource source(stream);
+        EXPECT_TRUE(brevanelib::readTextMap(source, map));
+    }
+    EXPECT_EQ(entriesOf(map), expected);
+}
+
+// Every number defined must stay known however many there are.
+TEST(ReadTextMap, FindsANumberDefinedTwiceAmongMany) {
+    std::string definitions;
+    for (int type = 100; type < 50'100; ++type) {
+        definitions += message(s(-type));
+    }
+    const struct {
+        const char *name;
+        std::string stream;
+        bool ok;
+    } cases[] = {
+        {"all distinct", definitions + kExample, true},
+        {"the first again", definitions + message(s(-100)) + kExample, false},
+        {"one in the middle again", definitions + message(s(-31'337)) + kExample, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = readFromMemory(c.stream);
+        EXPECT_EQ(outcome.ok, c.ok);
+        EXPECT_EQ(entriesOf(outcome.map), c.ok ? kAbc : Expected{});
+    }
+}
+
+// Hands out as much as asked, like a pipe, but cannot tell how much is left.
+class UntoldSource : public ByteSource {
+public:
+    explicit UntoldSource(std::string_view bytes) : inner_(bytes) {}
+    std::size_t read(std::uint8_t *buffer, std::size_t size) override {
+        return inner_.read(buffer, size);
+    }
+
+private:
+    MemorySource inner_;
+};
+
+// A value past 10 MiB arrives in more than one piece. A source that knows
+// how much it holds has the body reserved whole; one that cannot tell has
+// the body grow piece by piece; a stream cut short fails either way.
 TEST(ReadTextMap, ReadsABodyOfSeveralPieces) {
-    // A value past 10 MiB makes the body arrive in more than one piece.
     const std::string big(25 * 1024 * 1024 + 3, 'x');
     const std::string stream = textMapStream({{"agentid", "abc"}, {"big", big}, {"z", "last"}});
-    const Outcome outcome = readFromMemory(stream);
-    ASSERT_TRUE(outcome.ok);
-    EXPECT_EQ(outcome.map.at("big"), big);
-    EXPECT_EQ(outcome.map.at("z"), "last");
+    const std::string cut = stream.substr(0, stream.size() - 1024 * 1024);
+    testsupport::TempDir dir;
+    const auto readFile = [&](const std::string &bytes, TextMap &map) {
+        testsupport::writeFile(dir / "daemon.reg", bytes);
+        const int fd = ::open((dir / "daemon.reg").c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        brevanelib::FileDescriptorSource source(fd);
+        const bool ok = brevanelib::readTextMap(source, map);
+        ::close(fd);
+        return ok;
+    };
+    const auto readMemory = [](const std::string &bytes, TextMap &map) {
+        MemorySource source(bytes);
+        return brevanelib::readTextMap(source, map);
+    };
+    const auto readUntold = [](const std::string &bytes, TextMap &map) {
+        UntoldSource source(bytes);
+        return brevanelib::readTextMap(source, map);
+    };
+    const struct {
+        const char *name;
+        std::function<bool(const std::string &, TextMap &)> read;
+    } sources[] = {{"memory", readMemory}, {"file", readFile}, {"untold size", readUntold}};
+    for (const auto &source : sources) {
+        SCOPED_TRACE(source.name);
+        TextMap map;
+        ASSERT_TRUE(source.read(stream, map));
+        EXPECT_TRUE(map.find("big") == big);
+        EXPECT_EQ(map.find("z"), "last");
+        TextMap cutMap;
+        EXPECT_FALSE(source.read(cut, cutMap));
+        EXPECT_TRUE(cutMap.empty());
+    }
 }
 
 } // namespace
