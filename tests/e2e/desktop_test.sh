@@ -40,16 +40,21 @@ fail() {
         xwininfo -root -tree 2>&1 | grep -iE 'quillmoor|tray|diagnostic' || true
         import -window root "$artifacts/failure.png" 2>/dev/null || true
     fi
-    if [ -f "$work/app.log" ]; then
-        echo "--- application output"
-        cat "$work/app.log"
-    fi
+    for log in xvfb icewm app; do
+        if [ -s "$work/$log.log" ]; then
+            echo "--- $log output"
+            cat "$work/$log.log"
+        fi
+    done
     exit 1
 }
 
-# Polls COMMAND (shell functions allowed) until it succeeds, for at most 20 s.
+# Polls COMMAND (shell functions allowed) until it succeeds, for at most
+# SECONDS (default 20). A loaded machine starts the X server and the window
+# manager slowly, so their waits are longer.
 wait_for() {
-    for _ in $(seq 100); do
+    deadline=$(($(date +%s) + ${2:-20}))
+    while [ "$(date +%s)" -lt "$deadline" ]; do
         if eval "$1" >/dev/null 2>&1; then
             return 0
         fi
@@ -131,10 +136,10 @@ export DISPLAY=:7
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
 Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids="$pids $!"
-wait_for "xdpyinfo" || fail "Xvfb did not start"
+wait_for "xdpyinfo" 60 || fail "Xvfb did not start"
 icewm >"$work/icewm.log" 2>&1 &
 pids="$pids $!"
-wait_for "xwininfo -root -tree | grep -q '\"SystemTray\"'" || fail "no system tray"
+wait_for "xwininfo -root -tree | grep -q '\"SystemTray\"'" 60 || fail "no system tray"
 
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
@@ -152,7 +157,7 @@ menu_open() {
                if (size[1] > 60 && size[2] > 60) found = 1 } } END { exit !found }'
 }
 
-wait_for '[ -n "$(icon_line)" ]' || fail "the status icon was not embedded in the tray"
+wait_for '[ -n "$(icon_line)" ]' 60 || fail "the status icon was not embedded in the tray"
 echo "ok: icon embedded in the tray"
 import -window root "$artifacts/tray-icon.png"
 
