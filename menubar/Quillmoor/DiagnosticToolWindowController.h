@@ -50,8 +50,6 @@ class DiagnosticToolWindowController : public QObject, public TextFieldDelegate 
                    setDiagnosticReasonViewOutlet)
     Q_PROPERTY(
         QComboBox *reasonPopupButton READ reasonPopupButtonOutlet WRITE setReasonPopupButtonOutlet)
-    Q_PROPERTY(QWidget *diagnosticStackView READ diagnosticStackViewOutlet WRITE
-                   setDiagnosticStackViewOutlet)
 
 public:
     // What the window starts and opens; the real ones by default, recording
@@ -129,8 +127,6 @@ public:
     void setDiagnosticReasonViewOutlet(QWidget *value) { diagnosticReasonView = value; }
     QComboBox *reasonPopupButtonOutlet() const { return reasonPopupButton; }
     void setReasonPopupButtonOutlet(QComboBox *value) { reasonPopupButton = value; }
-    QWidget *diagnosticStackViewOutlet() const { return diagnosticStackView; }
-    void setDiagnosticStackViewOutlet(QWidget *value) { diagnosticStackView = value; }
 
     QPointer<QWidget> DiagnosticSettingsView;
     QPointer<platform::ButtonCell> shareDiagnosticsLabel;
@@ -143,7 +139,6 @@ public:
     QPointer<QCheckBox> uploadReportCheckbox;
     QPointer<QWidget> diagnosticReasonView;
     QPointer<QComboBox> reasonPopupButton;
-    QPointer<QWidget> diagnosticStackView;
     bool showingShareView = false;
     QStringList reasonDataArray;
     static constexpr int maxReasonTextLength = 512;
