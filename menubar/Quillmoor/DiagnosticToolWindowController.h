@@ -25,7 +25,9 @@
 
 class DiagnosticToolWindowController : public QObject, public TextFieldDelegate {
     Q_OBJECT
-    // Outlets, connected by name from the window's interface file.
+    // Outlets, connected by name from the window's interface file. No
+    // operation reads the folder box, so the file may leave it out.
+    Q_CLASSINFO("optionalOutlets", "openFolderCheckbox")
     Q_PROPERTY(QWidget *DiagnosticSettingsView READ DiagnosticSettingsViewOutlet WRITE
                    setDiagnosticSettingsViewOutlet)
     Q_PROPERTY(platform::ButtonCell *shareDiagnosticsLabel READ shareDiagnosticsLabelOutlet WRITE
@@ -74,7 +76,8 @@ public:
 
     const QString &windowNibName() const { return windowNibName_; }
     bool isWindowLoaded() const { return window_ != nullptr; }
-    // The window, loaded on first use.
+    // The window, loaded on first use; null when its interface file does not
+    // load, and then showWindow and setupDiagnosticSettings do nothing.
     QWidget *window();
     // Loads the window on first use and shows it in front as the key window.
     void showWindow(QObject *sender);
@@ -153,4 +156,5 @@ private:
     QString windowNibName_;
     Services services_;
     std::unique_ptr<QWidget> window_;
+    bool windowLoadTried_ = false;
 };
