@@ -60,7 +60,9 @@ public:
         // GenerateDiagnosticReport(isRemoteDiagnostic, reason, reportID):
         // the archive's file URL, or none.
         std::function<std::optional<QUrl>(bool, const QString &, const QString &)> runReport;
-        // DiagnosticUpload(uploadUrl, isRemoteDiagnostic, reportID).
+        // DiagnosticUpload(uploadUrl, isRemoteDiagnostic, reportID), with
+        // `uploadUrl` the archive's file URL as the run returned it; the
+        // upload itself takes the local file path.
         std::function<void(const QUrl &, bool, const QString &)> upload;
         // The user's Downloads folder, and opening a folder in the file manager.
         std::function<QString()> downloadsDirectory;
