@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
 
@@ -20,8 +19,7 @@ class StatusItem;
 
 class AppDelegate : public QObject {
     Q_OBJECT
-    // Outlets, set by name from the main interface file.
-    Q_PROPERTY(QWidget *window READ window WRITE setWindow)
+    // The outlet that the main interface file sets by name.
     Q_PROPERTY(QMenu *menu READ menu WRITE setMenu)
 
 public:
@@ -30,8 +28,6 @@ public:
     explicit AppDelegate(SystemStatus::StatusSource source);
     ~AppDelegate() override;
 
-    QWidget *window() const { return window_; }
-    void setWindow(QWidget *window) { window_ = window; }
     QMenu *menu() const { return menu_; }
     void setMenu(QMenu *menu) { menu_ = menu; }
 
@@ -70,7 +66,6 @@ private:
     void refreshDiagnosticToolWindow();
     void startTimer();
 
-    QPointer<QWidget> window_;
     QPointer<QMenu> menu_;
     std::unique_ptr<platform::StatusItem> statusItem_;
     std::unique_ptr<DiagnosticToolWindowController> diagnosticToolWindowController_;

@@ -26,7 +26,10 @@ DiagnosticToolWindowController::DiagnosticToolWindowController(const QString &wi
 DiagnosticToolWindowController::~DiagnosticToolWindowController() = default;
 
 QWidget *DiagnosticToolWindowController::window() {
-    if (!window_) {
+    // A file that does not load has named its faults; loading it again on
+    // every use would only repeat them.
+    if (!window_ && !windowLoadTried_) {
+        windowLoadTried_ = true;
         window_.reset(platform::loadInterfaceFile(windowNibName_, this));
         if (window_) {
             platform::setWindowController(window_.get(), this);

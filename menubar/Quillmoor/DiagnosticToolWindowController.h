@@ -25,7 +25,9 @@
 
 class DiagnosticToolWindowController : public QObject, public TextFieldDelegate {
     Q_OBJECT
-    // Outlets, connected by name from the window's interface file.
+    // Outlets, connected by name from the window's interface file. No
+    // operation reads the folder box, so the file may leave it out.
+    Q_CLASSINFO("optionalOutlets", "openFolderCheckbox")
     Q_PROPERTY(QWidget *DiagnosticSettingsView READ DiagnosticSettingsViewOutlet WRITE
                    setDiagnosticSettingsViewOutlet)
     Q_PROPERTY(platform::ButtonCell *shareDiagnosticsLabel READ shareDiagnosticsLabelOutlet WRITE
@@ -50,8 +52,6 @@ class DiagnosticToolWindowController : public QObject, public TextFieldDelegate 
                    setDiagnosticReasonViewOutlet)
     Q_PROPERTY(
         QComboBox *reasonPopupButton READ reasonPopupButtonOutlet WRITE setReasonPopupButtonOutlet)
-    Q_PROPERTY(QWidget *diagnosticStackView READ diagnosticStackViewOutlet WRITE
-                   setDiagnosticStackViewOutlet)
 
 public:
     // What the window starts and opens; the real ones by default, recording
@@ -60,7 +60,9 @@ public:
         // GenerateDiagnosticReport(isRemoteDiagnostic, reason, reportID):
         // the archive's file URL, or none.
         std::function<std::optional<QUrl>(bool, const QString &, const QString &)> runReport;
-        // DiagnosticUpload(uploadUrl, isRemoteDiagnostic, reportID).
+        // DiagnosticUpload(uploadUrl, isRemoteDiagnostic, reportID), with
+        // `uploadUrl` the archive's file URL as the run returned it; the
+        // upload itself takes the local file path.
         std::function<void(const QUrl &, bool, const QString &)> upload;
         // The user's Downloads folder, and opening a folder in the file manager.
         std::function<QString()> downloadsDirectory;
@@ -76,7 +78,8 @@ public:
 
     const QString &windowNibName() const { return windowNibName_; }
     bool isWindowLoaded() const { return window_ != nullptr; }
-    // The window, loaded on first use.
+    // The window, loaded on first use; null when its interface file does not
+    // load, and then showWindow and setupDiagnosticSettings do nothing.
     QWidget *window();
     // Loads the window on first use and shows it in front as the key window.
     void showWindow(QObject *sender);
@@ -129,8 +132,6 @@ public:
     void setDiagnosticReasonViewOutlet(QWidget *value) { diagnosticReasonView = value; }
     QComboBox *reasonPopupButtonOutlet() const { return reasonPopupButton; }
     void setReasonPopupButtonOutlet(QComboBox *value) { reasonPopupButton = value; }
-    QWidget *diagnosticStackViewOutlet() const { return diagnosticStackView; }
-    void setDiagnosticStackViewOutlet(QWidget *value) { diagnosticStackView = value; }
 
     QPointer<QWidget> DiagnosticSettingsView;
     QPointer<platform::ButtonCell> shareDiagnosticsLabel;
@@ -143,7 +144,6 @@ public:
     QPointer<QCheckBox> uploadReportCheckbox;
     QPointer<QWidget> diagnosticReasonView;
     QPointer<QComboBox> reasonPopupButton;
-    QPointer<QWidget> diagnosticStackView;
     bool showingShareView = false;
     QStringList reasonDataArray;
     static constexpr int maxReasonTextLength = 512;
@@ -158,4 +158,5 @@ private:
     QString windowNibName_;
     Services services_;
     std::unique_ptr<QWidget> window_;
+    bool windowLoadTried_ = false;
 };

@@ -62,6 +62,8 @@ bool ReasonTextField::performKeyEquivalent(const QKeyEvent &event) {
     }
     for (const auto &[key, selector] : kEditingKeys) {
         if (characters == QLatin1String(key)) {
+            // One that no responder takes goes on to the field's own
+            // handling, as any key equivalent may; that is not worth a word.
             return platform::sendAction(selector, nullptr, this);
         }
     }

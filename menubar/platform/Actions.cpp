@@ -10,54 +10,78 @@ namespace {
 
 constexpr const char *kWindowControllerProperty = "quillmoorWindowController";
 
+// The end of the responder chain: the actions the application handles itself.
+class ApplicationResponder : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void terminate(QObject *) { QCoreApplication::quit(); }
+};
+
+ApplicationResponder &applicationResponder() {
+    static ApplicationResponder responder;
+    return responder;
+}
+
 QPointer<QObject> &delegateSlot() {
     static QPointer<QObject> delegate;
     return delegate;
 }
 
-bool invoke(QObject *receiver, const QByteArray &selector, QObject *sender) {
+// The method that handles `selector`: one taking the sender, or one without
+// parameters; invalid when `receiver` has neither.
+QMetaMethod actionMethod(const QObject *receiver, const QByteArray &selector) {
     if (receiver == nullptr || selector.isEmpty()) {
-        return false;
+        return {};
     }
     const QByteArray name = selector.endsWith(':') ? selector.chopped(1) : selector;
     const QMetaObject *meta = receiver->metaObject();
     int index = meta->indexOfMethod(name + "(QObject*)");
-    if (index >= 0) {
-        return meta->method(index).invoke(receiver, Qt::DirectConnection, Q_ARG(QObject *, sender));
+    if (index < 0) {
+        index = meta->indexOfMethod(name + "()");
     }
-    index = meta->indexOfMethod(name + "()");
-    if (index >= 0) {
-        return meta->method(index).invoke(receiver, Qt::DirectConnection);
-    }
-    return false;
+    return index >= 0 ? meta->method(index) : QMetaMethod();
 }
 
 } // namespace
 
-bool sendAction(const QByteArray &selector, QObject *target, QObject *sender) {
+bool respondsToSelector(const QObject *receiver, const QByteArray &selector) {
+    return actionMethod(receiver, selector).isValid();
+}
+
+QObject *targetForAction(const QByteArray &selector, QObject *target) {
     if (target != nullptr) {
-        return invoke(target, selector, sender);
+        return respondsToSelector(target, selector) ? target : nullptr;
     }
     for (QWidget *widget = QApplication::focusWidget(); widget != nullptr;
          widget = widget->parentWidget()) {
-        if (invoke(widget, selector, sender)) {
-            return true;
+        if (respondsToSelector(widget, selector)) {
+            return widget;
         }
     }
     if (QWidget *window = QApplication::activeWindow()) {
         auto *controller = window->property(kWindowControllerProperty).value<QObject *>();
-        if (invoke(controller, selector, sender)) {
-            return true;
+        if (respondsToSelector(controller, selector)) {
+            return controller;
         }
     }
-    if (invoke(delegateSlot(), selector, sender)) {
-        return true;
+    if (respondsToSelector(delegateSlot(), selector)) {
+        return delegateSlot();
     }
-    if (selector == "terminate:" && QCoreApplication::instance() != nullptr) {
-        QCoreApplication::quit();
-        return true;
+    if (respondsToSelector(&applicationResponder(), selector)) {
+        return &applicationResponder();
     }
-    return false;
+    return nullptr;
+}
+
+bool sendAction(const QByteArray &selector, QObject *target, QObject *sender) {
+    QObject *receiver = targetForAction(selector, target);
+    if (receiver == nullptr) {
+        return false;
+    }
+    const QMetaMethod method = actionMethod(receiver, selector);
+    return method.parameterCount() == 1
+               ? method.invoke(receiver, Qt::DirectConnection, Q_ARG(QObject *, sender))
+               : method.invoke(receiver, Qt::DirectConnection);
 }
 
 void setApplicationDelegate(QObject *delegate) {
@@ -69,3 +93,5 @@ void setWindowController(QWidget *window, QObject *controller) {
 }
 
 } // namespace platform
+
+#include "Actions.moc"

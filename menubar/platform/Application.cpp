@@ -85,8 +85,9 @@ int ApplicationMain(int argc, char **argv) {
                            .toStdString());
         return 1;
     }
-    connectOutlets(delegate.get(), root.get());
-    connectActions(root.get(), delegate.get());
+    if (!connectInterface(delegate.get(), root.get(), mainFile)) {
+        return 1;
+    }
     setApplicationDelegate(delegate.get());
 
     callDelegate(delegate.get(), "awakeFromNib", false);

@@ -12,7 +12,7 @@ namespace platform {
 // applicationDidFinishLaunching(QObject*), runs the main loop, and calls its
 // applicationWillTerminate(QObject*) before the loop ends. Returns the loop's
 // exit status; 1 when there is no display to run on or the interface file
-// cannot be loaded.
+// cannot be loaded or lacks an outlet of the delegate.
 int ApplicationMain(int argc, char **argv);
 
 // Brings `window` in front of every other window and gives it the focus.

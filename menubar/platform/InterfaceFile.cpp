@@ -14,9 +14,12 @@
 #include <QHash>
 #include <QMetaProperty>
 #include <QPointer>
+#include <QSet>
 #include <QUiLoader>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -82,6 +85,122 @@ QObject *findNamed(QObject *root, const QString &name) {
     return root->findChild<QObject *>(name);
 }
 
+QSet<QByteArray> optionalOutlets(const QMetaObject &meta) {
+    const int index = meta.indexOfClassInfo("optionalOutlets");
+    QSet<QByteArray> names;
+    if (index >= 0) {
+        for (const QByteArray &name : QByteArray(meta.classInfo(index).value()).split(',')) {
+            names.insert(name.trimmed());
+        }
+    }
+    return names;
+}
+
+struct Outlet {
+    QMetaProperty property;
+    QObject *object;
+};
+
+// The owner's outlets with their objects in `root`; none when a required
+// one is missing or of another class. Every fault is named, not only the
+// first, so that one load shows all that a renamed or retyped widget broke.
+std::optional<std::vector<Outlet>> lookUpOutlets(QObject *owner, QObject *root,
+                                                 const QString &fileName) {
+    const QMetaObject &meta = *owner->metaObject();
+    const QSet<QByteArray> optional = optionalOutlets(meta);
+    std::vector<Outlet> outlets;
+    bool complete = true;
+    for (int i = 0; i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        const QMetaObject *expected = property.metaType().metaObject();
+        if (!property.isWritable() ||
+            !(property.metaType().flags() & QMetaType::PointerToQObject) || expected == nullptr) {
+            continue;
+        }
+        QObject *object = findNamed(root, QString::fromLatin1(property.name()));
+        if (object != nullptr && object->metaObject()->inherits(expected)) {
+            outlets.push_back({property, object});
+            continue;
+        }
+        const bool isOptional = optional.contains(property.name());
+        if (object == nullptr && isOptional) {
+            continue;
+        }
+        QString line = QStringLiteral("Quillmoor: interface file %1 has no outlet %2 (%3)")
+                           .arg(fileName, QLatin1String(property.name()),
+                                QLatin1String(expected->className()));
+        if (object != nullptr) {
+            line += QStringLiteral(": the object of that name is a %1")
+                        .arg(QLatin1String(object->metaObject()->className()));
+        }
+        printErrorLine(line.toStdString());
+        complete = complete && isOptional;
+    }
+    if (!complete) {
+        return std::nullopt;
+    }
+    return outlets;
+}
+
+// The objects of `root` that send an action.
+QList<QObject *> actionSenders(QObject *root) {
+    QList<QObject *> objects = root->findChildren<QObject *>();
+    objects.prepend(root);
+    objects.removeIf(
+        [](const QObject *object) { return object->property("action").toByteArray().isEmpty(); });
+    return objects;
+}
+
+bool isAimedAtOwner(const QObject *sender) {
+    return sender->property("target").toByteArray() == "owner";
+}
+
+std::string noReceiverLine(const QString &where, const QByteArray &selector,
+                           const QObject *sender) {
+    const QString senderName = sender->objectName().isEmpty()
+                                   ? QLatin1String(sender->metaObject()->className())
+                                   : sender->objectName();
+    return QStringLiteral("Quillmoor: %1action %2 of %3 has no receiver")
+        .arg(where, QLatin1String(selector), senderName)
+        .toStdString();
+}
+
+// Actions along the responder chain depend on the focus when sent, so only
+// those aimed at the owner can be checked here.
+void reportActionsWithoutReceiver(QObject *root, QObject *owner, const QString &fileName) {
+    for (const QObject *sender : actionSenders(root)) {
+        const QByteArray selector = sender->property("action").toByteArray();
+        if (isAimedAtOwner(sender) && !respondsToSelector(owner, selector)) {
+            printErrorLine(noReceiverLine(QStringLiteral("interface file %1: ").arg(fileName),
+                                          selector, sender));
+        }
+    }
+}
+
+void connectActions(QObject *root, QObject *owner) {
+    for (QObject *object : actionSenders(root)) {
+        const QByteArray selector = object->property("action").toByteArray();
+        const bool toOwner = isAimedAtOwner(object);
+        QObject *context = toOwner ? owner : object;
+        QPointer<QObject> target = toOwner ? owner : nullptr;
+        auto send = [selector, toOwner, target, object] {
+            if (toOwner && !target) {
+                return;
+            }
+            if (!sendAction(selector, target, object)) {
+                printErrorLine(noReceiverLine(QString(), selector, object));
+            }
+        };
+        if (auto *action = qobject_cast<QAction *>(object)) {
+            QObject::connect(action, &QAction::triggered, context, send);
+        } else if (auto *button = qobject_cast<QAbstractButton *>(object)) {
+            QObject::connect(button, &QAbstractButton::clicked, context, send);
+        } else if (auto *list = qobject_cast<QComboBox *>(object)) {
+            QObject::connect(list, &QComboBox::activated, context, send);
+        }
+    }
+}
+
 } // namespace
 
 void ClassRegistry::registerObjectClass(const QString &className, ObjectFactory factory) {
@@ -121,54 +240,24 @@ QWidget *loadInterfaceFile(const QString &name, QObject *owner, QWidget *parent,
         return nullptr;
     }
     attachDeclaredObjects(root);
-    if (owner != nullptr) {
-        connectOutlets(owner, root);
-        connectActions(root, owner);
+    if (owner != nullptr && !connectInterface(owner, root, name)) {
+        delete root;
+        return nullptr;
     }
     return root;
 }
 
-void connectOutlets(QObject *owner, QObject *root) {
-    const QMetaObject *meta = owner->metaObject();
-    for (int i = 0; i < meta->propertyCount(); ++i) {
-        const QMetaProperty property = meta->property(i);
-        const QMetaObject *expected = property.metaType().metaObject();
-        if (!property.isWritable() ||
-            !(property.metaType().flags() & QMetaType::PointerToQObject) || expected == nullptr) {
-            continue;
-        }
-        QObject *object = findNamed(root, QString::fromLatin1(property.name()));
-        if (object != nullptr && object->metaObject()->inherits(expected)) {
-            QVariant value(property.metaType(), &object);
-            property.write(owner, value);
-        }
+bool connectInterface(QObject *owner, QObject *root, const QString &fileName) {
+    const std::optional<std::vector<Outlet>> outlets = lookUpOutlets(owner, root, fileName);
+    reportActionsWithoutReceiver(root, owner, fileName);
+    if (!outlets) {
+        return false;
     }
-}
-
-void connectActions(QObject *root, QObject *owner) {
-    QList<QObject *> objects = root->findChildren<QObject *>();
-    objects.prepend(root);
-    for (QObject *object : objects) {
-        const QByteArray selector = object->property("action").toByteArray();
-        if (selector.isEmpty()) {
-            continue;
-        }
-        const bool toOwner = object->property("target").toByteArray() == "owner";
-        QObject *context = toOwner && owner != nullptr ? owner : object;
-        QPointer<QObject> target = toOwner ? owner : nullptr;
-        auto send = [selector, toOwner, target, object] {
-            if (!toOwner || target) {
-                sendAction(selector, target, object);
-            }
-        };
-        if (auto *action = qobject_cast<QAction *>(object)) {
-            QObject::connect(action, &QAction::triggered, context, send);
-        } else if (auto *button = qobject_cast<QAbstractButton *>(object)) {
-            QObject::connect(button, &QAbstractButton::clicked, context, send);
-        } else if (auto *list = qobject_cast<QComboBox *>(object)) {
-            QObject::connect(list, &QComboBox::activated, context, send);
-        }
+    for (const Outlet &outlet : *outlets) {
+        outlet.property.write(owner, QVariant(outlet.property.metaType(), &outlet.object));
     }
+    connectActions(root, owner);
+    return true;
 }
 
 } // namespace platform

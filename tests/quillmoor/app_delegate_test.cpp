@@ -44,8 +44,7 @@ protected:
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->property("applicationDelegate").toString(), "AppDelegate");
         if (connectMenu) {
-            platform::connectOutlets(delegate.get(), menu.get());
-            platform::connectActions(menu.get(), delegate.get());
+            EXPECT_TRUE(platform::connectInterface(delegate.get(), menu.get(), "MainMenu"));
         }
         delegate->awakeFromNib();
     }

@@ -93,7 +93,10 @@ TEST_F(ReasonTextFieldTest, WithNoResponderTheOrdinaryHandlingDecides) {
     field->clearFocus();
     ASSERT_EQ(QApplication::focusWidget(), nullptr);
     QKeyEvent paste = keyEvent(Qt::Key_V, Qt::ControlModifier);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(field->performKeyEquivalent(paste));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "")
+        << "an unhandled key equivalent is ordinary, not a fault";
 }
 
 TEST_F(ReasonTextFieldTest, TypedKeyEquivalentsActOnceThroughTheShortcutPath) {

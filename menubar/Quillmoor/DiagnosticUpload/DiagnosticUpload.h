@@ -14,7 +14,8 @@
 // once (callers may drop it); none when nothing was sent. In remote mode the
 // report identifier goes into the address, and the upload's end is reported
 // to the service. Call it on the main thread; the answer is logged from the
-// HTTP client's thread.
+// HTTP client's thread. `uploadUrl` keeps the name the rest of the system
+// knows it by, but holds the archive's local file path, not a URL.
 std::shared_ptr<platform::HttpTask> DiagnosticUpload(const std::filesystem::path &uploadUrl,
                                                      bool isRemoteDiagnostic,
                                                      const std::string &reportID);

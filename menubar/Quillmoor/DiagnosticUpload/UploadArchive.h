@@ -12,9 +12,10 @@
 
 namespace diagnostics {
 
-// Reads the archive at `uploadUrl` whole, starts its upload and returns the
-// task at once; none when nothing was sent (no valid address, or the archive
-// cannot be read). `reportID` shapes the address in remote mode only.
+// Reads the archive at `uploadUrl` (its local file path, named as in
+// DiagnosticUpload) whole, starts its upload and returns the task at once;
+// none when nothing was sent (no valid address, or the archive cannot be
+// read). `reportID` shapes the address in remote mode only.
 std::shared_ptr<platform::HttpTask> uploadArchive(const ReportingService &service,
                                                   const std::filesystem::path &uploadUrl,
                                                   bool isRemoteDiagnostic,
