@@ -19,8 +19,10 @@ class StatusItem;
 
 class AppDelegate : public QObject {
     Q_OBJECT
-    // The outlet that the main interface file sets by name.
+    // The outlet that the main interface file sets by name. A file may leave
+    // it out: the tray item then shows the daemon's state without a menu.
     Q_PROPERTY(QMenu *menu READ menu WRITE setMenu)
+    Q_CLASSINFO("optionalOutlets", "menu")
 
 public:
     AppDelegate();

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -255,33 +254,21 @@ TEST(InterfaceActions, AnActionWithoutReceiverIsNamedAtLoadOrWhenSent) {
     EXPECT_EQ(field->text(), "") << "the focused field took clear:";
 }
 
-// The application itself with a main interface file whose menu was renamed:
-// it names the outlet and stops, instead of running a tray item without a
-// menu.
-TEST(InterfaceFileOfTheApplication, MissingMenuOutletStopsTheStartWithItsName) {
-    testsupport::TempDir root;
-    const fs::path resources = root / "share" / "quillmoor";
-    fs::create_directories(root / "bin");
-    fs::create_directories(resources);
-    fs::copy_file(QUILLMOOR_PROGRAM, root / "bin" / "Quillmoor");
-    for (const auto &entry : fs::directory_iterator(shippedResources())) {
-        fs::copy_file(entry.path(), resources / entry.path().filename());
-    }
-    fs::remove(resources / "MainMenu.ui");
-    writeEditedCopy(resources, "MainMenu", {{R"(name="menu")", R"(name="statusMenu")"}});
+// The status menu is the delegate's one outlet, and one that the main
+// interface file may leave out: the tray item then shows the daemon's state
+// without a menu. Its absence is therefore not named.
+TEST(InterfaceFileOfTheApplication, AMainMenuWithoutTheMenuOutletLoadsSilently) {
+    testsupport::TempDir folder;
+    writeEditedCopy(folder.path(), "MainMenu", {{R"(name="menu")", R"(name="statusMenu")"}});
+    const platform::Bundle bundle(QString::fromStdString(folder.path().string()));
+    AppDelegate delegate{StatusText{}};
 
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.remove("DBUS_SESSION_BUS_ADDRESS");
-    program.setProcessEnvironment(environment);
-    program.start(QString::fromStdString((root / "bin" / "Quillmoor").string()), {});
-    ASSERT_TRUE(program.waitForFinished(60000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 1);
-    EXPECT_EQ(
-        quillmoorLines(program.readAllStandardError().toStdString()),
-        std::vector<std::string>{"Quillmoor: interface file MainMenu has no outlet menu (QMenu)"});
+    testing::internal::CaptureStderr();
+    const std::unique_ptr<QWidget> root(
+        platform::loadInterfaceFile("MainMenu", &delegate, nullptr, bundle));
+    EXPECT_EQ(quillmoorLines(testing::internal::GetCapturedStderr()), std::vector<std::string>{});
+    EXPECT_NE(root, nullptr);
+    EXPECT_EQ(delegate.menu(), nullptr);
 }
 
 } // namespace
