@@ -1,5 +1,5 @@
+#include "checked_dns_daemon.h"
 #include "dns_wire.h"
-#include "fake_dns_daemon.h"
 #include "status_query.h"
 #include "temp_dir.h"
 
@@ -12,6 +12,7 @@
 
 namespace {
 
+using testsupport::CheckedDnsDaemon;
 using testsupport::DnsReply;
 using testsupport::FakeDnsDaemon;
 using testsupport::txtRecord;
@@ -210,13 +211,13 @@ TEST_F(StatusQueryTest, RecordFromTheDaemonsReply) {
          R"("isEncrypted":false,"allowRemoteDiagnostics":false,"allowSharingDiagnostics":false})"},
     };
     for (const auto &c : cases) {
-        FakeDnsDaemon daemon(c.respond);
+        CheckedDnsDaemon daemon(c.respond);
         EXPECT_EQ(queryAt(daemon.address()), withAddress(c.expected, daemon.address())) << c.name;
     }
 }
 
 TEST_F(StatusQueryTest, SendsTheStatusQueryOnEveryCall) {
-    FakeDnsDaemon daemon(answerWith({txtRecord({"Version=1"})}));
+    CheckedDnsDaemon daemon(answerWith({txtRecord({"Version=1"})}));
     for (int i = 0; i < 3; ++i) {
         queryAt(daemon.address());
     }
@@ -235,14 +236,14 @@ TEST_F(StatusQueryTest, SendsTheStatusQueryOnEveryCall) {
 }
 
 TEST_F(StatusQueryTest, InfoFileIsReadOnEveryCall) {
-    FakeDnsDaemon first(answerWith({txtRecord({"Version=first"})}));
-    FakeDnsDaemon second(answerWith({txtRecord({"Version=second"})}));
+    CheckedDnsDaemon first(answerWith({txtRecord({"Version=first"})}));
+    CheckedDnsDaemon second(answerWith({txtRecord({"Version=second"})}));
     EXPECT_NE(queryAt(first.address()).find(R"("version":"first")"), std::string::npos);
     EXPECT_NE(queryAt(second.address()).find(R"("version":"second")"), std::string::npos);
 }
 
 TEST_F(StatusQueryTest, OnlyRepliesWithOtherIdentifiersTimeOut) {
-    FakeDnsDaemon daemon([](std::string_view query) {
+    CheckedDnsDaemon daemon([](std::string_view query) {
         auto reply = DnsReply::to(query);
         reply.id ^= 1;
         reply.answers = {txtRecord({"Version=wrong"})};
@@ -276,15 +277,15 @@ TEST_F(StatusQueryTest, AddressThatCannotBeUsed) {
 }
 
 TEST_F(StatusQueryTest, HostNameAndIpv6Address) {
-    FakeDnsDaemon v4(answerWith({txtRecord({"Version=by-name"})}));
+    CheckedDnsDaemon v4(answerWith({txtRecord({"Version=by-name"})}));
     EXPECT_EQ(queryAt("localhost:" + std::to_string(v4.port())),
               R"({"error":"","version":"by-name","hostname":"","api_sync":"","isRunning":false,)"
               R"("isEncrypted":false,"allowRemoteDiagnostics":false,)"
               R"("allowSharingDiagnostics":false})");
 
-    std::unique_ptr<FakeDnsDaemon> v6;
+    std::unique_ptr<CheckedDnsDaemon> v6;
     try {
-        v6 = std::make_unique<FakeDnsDaemon>(answerWith({txtRecord({"Version=v6"})}), "::1");
+        v6 = std::make_unique<CheckedDnsDaemon>(answerWith({txtRecord({"Version=v6"})}), "::1");
     } catch (const std::system_error &error) {
         GTEST_SKIP() << "no IPv6 loopback: " << error.what();
     }
@@ -300,8 +301,8 @@ TEST_F(StatusQueryTest, FailureDescriptionIsEscapedInJson) {
 }
 
 TEST_F(StatusQueryTest, OverlappingCallsEachGetTheirOwnDaemonsAnswer) {
-    FakeDnsDaemon first(answerWith({txtRecord({"Version=first"})}));
-    FakeDnsDaemon second(answerWith({txtRecord({"Version=second"})}));
+    CheckedDnsDaemon first(answerWith({txtRecord({"Version=first"})}));
+    CheckedDnsDaemon second(answerWith({txtRecord({"Version=second"})}));
     testsupport::TempDir otherDir;
     const brevanelib::PathPair otherPaths{(otherDir / "a/daemon.info").string(),
                                           (otherDir / "b/daemon.info").string()};
@@ -335,7 +336,7 @@ class DefaultServerTest : public StatusQueryTest {
 protected:
     void SetUp() override {
         try {
-            daemon_ = std::make_unique<FakeDnsDaemon>(
+            daemon_ = std::make_unique<CheckedDnsDaemon>(
                 [this](std::string_view query) { return respond_(query); }, "127.0.0.1", 53);
         } catch (const std::system_error &error) {
             GTEST_SKIP() << "cannot listen on 127.0.0.1:53: " << error.what();
@@ -343,7 +344,7 @@ protected:
     }
 
     FakeDnsDaemon::Responder respond_ = answerWith({txtRecord({"Version=on-53"})});
-    std::unique_ptr<FakeDnsDaemon> daemon_;
+    std::unique_ptr<CheckedDnsDaemon> daemon_;
 };
 
 TEST_F(DefaultServerTest, EmptyAddressAsksPort53OfTheLocalSystem) {

@@ -47,11 +47,17 @@ protected:
         return path;
     }
 
-    // Uploads in local mode and waits until the completion has returned.
-    void upload(const std::string &baseUrl, const std::filesystem::path &file) {
+    // Uploads in local mode and waits until the completion has returned;
+    // callers stop when it did not.
+    testing::AssertionResult upload(const std::string &baseUrl, const std::filesystem::path &file) {
         auto task = diagnostics::uploadArchive(service(baseUrl), file, false, "ignored");
-        ASSERT_NE(task, nullptr);
-        ASSERT_TRUE(task->wait(20s));
+        if (task == nullptr) {
+            return testing::AssertionFailure() << "the upload did not start";
+        }
+        if (!task->wait(20s)) {
+            return testing::AssertionFailure() << "the upload did not end within 20 seconds";
+        }
+        return testing::AssertionSuccess();
     }
 };
 
@@ -85,7 +91,7 @@ TEST_F(DiagnosticUploadTest, PostsTheArchiveAndIdentifierByteForByte) {
         SCOPED_TRACE(c.what);
         clientId_.value = c.clientId;
         const std::size_t before = server.requests().size();
-        upload(server.baseUrl(), archive(c.fileName, c.archive));
+        ASSERT_TRUE(upload(server.baseUrl(), archive(c.fileName, c.archive)));
 
         const auto requests = server.requests();
         ASSERT_EQ(requests.size(), before + 1);
@@ -120,8 +126,8 @@ TEST_F(DiagnosticUploadTest, TheClientIdentifierIsFetchedAfterTheArchiveIsRead) 
 TEST_F(DiagnosticUploadTest, EachUploadHasItsOwnBoundary) {
     HttpsServer server(certificates_, {ServerRule{"POST", uploadPath, 200, {}, "ok"}});
     const auto file = archive("a.zip", "same bytes");
-    upload(server.baseUrl(), file);
-    upload(server.baseUrl(), file);
+    ASSERT_TRUE(upload(server.baseUrl(), file));
+    ASSERT_TRUE(upload(server.baseUrl(), file));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(boundaryOf(requests[0]), boundaryOf(requests[1]));
@@ -184,11 +190,11 @@ TEST_F(DiagnosticUploadTest, LocalFailuresPrintNothing) {
     const testsupport::TestCertificates stranger =
         testsupport::TestCertificates::make(folder_ / "stranger");
     HttpsServer untrusted(stranger, {ServerRule{}});
-    upload(untrusted.baseUrl(), file);
+    ASSERT_TRUE(upload(untrusted.baseUrl(), file));
     EXPECT_TRUE(untrusted.requests().empty());
 
     HttpsServer closing(certificates_, {ServerRule{"", "", 200, {}, "", true}});
-    upload(closing.baseUrl(), file);
+    ASSERT_TRUE(upload(closing.baseUrl(), file));
 
     EXPECT_TRUE(printer_.texts().empty());
 }
@@ -250,7 +256,7 @@ TEST_F(DiagnosticUploadTest, ReportIdentifiersStayOnePathSegmentOrQueryValue) {
 
 TEST_F(DiagnosticUploadTest, LocalModeLeavesTheAddressAloneAndSendsNoReport) {
     HttpsServer server(certificates_, {ServerRule{"", "", 200, {}, "ok"}});
-    upload(server.baseUrl(), archive("a.zip", "zip"));
+    ASSERT_TRUE(upload(server.baseUrl(), archive("a.zip", "zip")));
     std::this_thread::sleep_for(300ms);
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);

@@ -33,19 +33,25 @@ struct Outcome {
 
 class HttpClientTest : public testsupport::NetworkTest {
 protected:
-    // Sends `request` and waits for its completion.
-    Outcome send(HttpRequest request) {
-        std::promise<Outcome> promise;
+    // Sends `request` and waits until its completion has returned; callers
+    // stop when it did not. The completion may outlive a failed call, so it
+    // shares the promise.
+    testing::AssertionResult send(HttpRequest request, Outcome &outcome) {
+        auto promise = std::make_shared<std::promise<Outcome>>();
+        auto future = promise->get_future();
         auto task =
-            client_.start(std::move(request), [&promise](auto body, auto response, auto error) {
-                promise.set_value(Outcome{std::move(body), std::move(response), std::move(error),
-                                          std::this_thread::get_id()});
+            client_.start(std::move(request), [promise](auto body, auto response, auto error) {
+                promise->set_value(Outcome{std::move(body), std::move(response), std::move(error),
+                                           std::this_thread::get_id()});
             });
-        EXPECT_NE(task, nullptr);
-        auto future = promise.get_future();
-        EXPECT_EQ(future.wait_for(20s), std::future_status::ready);
-        EXPECT_TRUE(task->wait(5s));
-        return future.get();
+        if (task == nullptr) {
+            return testing::AssertionFailure() << "the client did not start the request";
+        }
+        if (!task->wait(20s) || future.wait_for(0s) != std::future_status::ready) {
+            return testing::AssertionFailure() << "no completion within 20 seconds";
+        }
+        outcome = future.get();
+        return testing::AssertionSuccess();
     }
 
     static HttpRequest post(const std::string &url, const QByteArray &body) {
@@ -59,7 +65,8 @@ TEST_F(HttpClientTest, ErrorStatusesAreAnswersWithTheirBodyOnABackgroundThread) 
         SCOPED_TRACE(status);
         HttpsServer server(certificates_,
                            {ServerRule{"", "", status, {{"X-Kind", "test"}}, "answer"}});
-        const Outcome outcome = send(post(server.baseUrl() + "/path?q=1", "hello"));
+        Outcome outcome;
+        ASSERT_TRUE(send(post(server.baseUrl() + "/path?q=1", "hello"), outcome));
 
         EXPECT_NE(outcome.thread, std::this_thread::get_id());
         EXPECT_FALSE(outcome.error);
@@ -102,7 +109,8 @@ TEST(HttpHeaderFields, AreReadFromTheLinesAsSent) {
 TEST_F(HttpClientTest, RepeatedHeaderFieldsAreJoinedIntoOne) {
     HttpsServer server(certificates_,
                        {ServerRule{"", "", 200, {{"X-B", "1"}, {"X-A", "2"}, {"X-B", "3"}}, ""}});
-    const Outcome outcome = send(post(server.baseUrl() + "/", ""));
+    Outcome outcome;
+    ASSERT_TRUE(send(post(server.baseUrl() + "/", ""), outcome));
     ASSERT_TRUE(outcome.response);
     const platform::HttpHeaders expected{{"X-A", "2"}, {"X-B", "1, 3"}, {"Content-Length", "0"}};
     EXPECT_EQ(outcome.response->headers, expected);
@@ -112,7 +120,8 @@ TEST_F(HttpClientTest, RepeatedHeaderFieldsAreJoinedIntoOne) {
 TEST_F(HttpClientTest, AServerWithAnUntrustedCertificateIsNeverTalkedTo) {
     const TestCertificates stranger = TestCertificates::make(folder_ / "stranger");
     HttpsServer server(stranger, {ServerRule{}});
-    const Outcome outcome = send(post(server.baseUrl() + "/", "secret"));
+    Outcome outcome;
+    ASSERT_TRUE(send(post(server.baseUrl() + "/", "secret"), outcome));
 
     ASSERT_TRUE(outcome.error);
     EXPECT_FALSE(outcome.response);
@@ -129,12 +138,14 @@ TEST_F(HttpClientTest, TheHostNameIsCheckedAgainstTheCertificate) {
     client_.setTrustedAuthorities(addressOnly.authority);
     HttpsServer server(addressOnly, {ServerRule{"", "", 200, {}, "ok"}});
 
-    const Outcome byAddress = send(post(server.baseUrl() + "/", "x"));
+    Outcome byAddress;
+    ASSERT_TRUE(send(post(server.baseUrl() + "/", "x"), byAddress));
     EXPECT_FALSE(byAddress.error);
     EXPECT_EQ(byAddress.body, QByteArray("ok"));
 
-    const Outcome byName =
-        send(post("https://localhost:" + std::to_string(server.port()) + "/", "secret"));
+    Outcome byName;
+    ASSERT_TRUE(
+        send(post("https://localhost:" + std::to_string(server.port()) + "/", "secret"), byName));
     ASSERT_TRUE(byName.error);
     EXPECT_NE(byName.error->fullDescription.find("SslHandshakeFailedError"), std::string::npos)
         << byName.error->fullDescription;
@@ -159,9 +170,10 @@ TEST_F(HttpClientTest, RequestsGoOutAsGiven) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.method);
         const std::size_t before = server.requests().size();
-        const Outcome outcome =
-            send(HttpRequest{QUrl(QString::fromStdString(server.baseUrl() + "/a?b=c")), c.method,
-                             c.headers, c.body});
+        Outcome outcome;
+        ASSERT_TRUE(send(HttpRequest{QUrl(QString::fromStdString(server.baseUrl() + "/a?b=c")),
+                                     c.method, c.headers, c.body},
+                         outcome));
         EXPECT_FALSE(outcome.error);
         const auto requests = server.requests();
         ASSERT_EQ(requests.size(), before + 1);
@@ -191,7 +203,8 @@ TEST_F(HttpClientTest, TransportFailuresReachTheCompletionAsErrors) {
     ::close(probe);
     const std::string closedPort = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 
-    const Outcome refused = send(post(closedPort + "/", "x"));
+    Outcome refused;
+    ASSERT_TRUE(send(post(closedPort + "/", "x"), refused));
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->localizedDescription, "Connection refused");
     EXPECT_EQ(refused.error->fullDescription.rfind("POST " + closedPort + "/ failed: ", 0), 0u)
@@ -199,7 +212,8 @@ TEST_F(HttpClientTest, TransportFailuresReachTheCompletionAsErrors) {
 
     HttpsServer server(certificates_, {ServerRule{"POST", "/close", 200, {}, "", true},
                                        ServerRule{"POST", "/hang", 200, {}, "", false, true}});
-    const Outcome closed = send(post(server.baseUrl() + "/close", "x"));
+    Outcome closed;
+    ASSERT_TRUE(send(post(server.baseUrl() + "/close", "x"), closed));
     ASSERT_TRUE(closed.error);
     EXPECT_FALSE(closed.response);
     EXPECT_EQ(closed.error->localizedDescription, "Connection closed");
@@ -208,7 +222,8 @@ TEST_F(HttpClientTest, TransportFailuresReachTheCompletionAsErrors) {
 
     HttpRequest slow = post(server.baseUrl() + "/hang", "x");
     slow.timeout = 300ms;
-    const Outcome timedOut = send(slow);
+    Outcome timedOut;
+    ASSERT_TRUE(send(slow, timedOut));
     ASSERT_TRUE(timedOut.error);
     EXPECT_EQ(timedOut.error->localizedDescription, "The request timed out.");
 }
@@ -231,11 +246,12 @@ TEST_P(HttpClientRedirects, AreFollowedOnHttpsAsBrowsersDo) {
     const RedirectCase &c = GetParam();
     HttpsServer server(certificates_, {ServerRule{"", "/old", c.status, {{"Location", "/new"}}, ""},
                                        ServerRule{"", "/new", 200, {}, "moved"}});
-    const Outcome outcome =
-        send(HttpRequest{QUrl(QString::fromStdString(server.baseUrl() + "/old")),
-                         c.method,
-                         {{"Content-Type", "application/json"}},
-                         "{}"});
+    Outcome outcome;
+    ASSERT_TRUE(send(HttpRequest{QUrl(QString::fromStdString(server.baseUrl() + "/old")),
+                                 c.method,
+                                 {{"Content-Type", "application/json"}},
+                                 "{}"},
+                     outcome));
     ASSERT_TRUE(outcome.response);
     EXPECT_FALSE(outcome.error);
     EXPECT_EQ(outcome.response->statusCode, 200);
@@ -258,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HttpClientTest, ARedirectLoopEndsWithAnError) {
     HttpsServer server(certificates_, {ServerRule{"", "/", 307, {{"Location", "/again"}}, ""}});
-    const Outcome outcome = send(post(server.baseUrl() + "/", "x"));
+    Outcome outcome;
+    ASSERT_TRUE(send(post(server.baseUrl() + "/", "x"), outcome));
     ASSERT_TRUE(outcome.error);
     EXPECT_NE(outcome.error->fullDescription.find("TooManyRedirectsError"), std::string::npos)
         << outcome.error->fullDescription;
@@ -268,7 +285,8 @@ TEST_F(HttpClientTest, ARedirectLoopEndsWithAnError) {
 TEST_F(HttpClientTest, AnInsecureRedirectIsNotFollowed) {
     HttpsServer server(certificates_,
                        {ServerRule{"", "", 302, {{"Location", "http://127.0.0.1:9/"}}, ""}});
-    const Outcome outcome = send(post(server.baseUrl() + "/", "x"));
+    Outcome outcome;
+    ASSERT_TRUE(send(post(server.baseUrl() + "/", "x"), outcome));
     ASSERT_TRUE(outcome.error);
     EXPECT_NE(outcome.error->fullDescription.find("InsecureRedirectError"), std::string::npos)
         << outcome.error->fullDescription;

@@ -94,9 +94,9 @@ echo "resolver: ok" >/tmp/VornquistLogs/agent.log
 SCRIPT
 "$daemon" --address 127.0.0.1 --port 53 "Version=4.2.0" "Hostname=desk-42" \
     "LastApiSync=2024-07-01T23:30:00+0000" "IsRunning=true" "AllowSharingDiagnostics=true" \
-    >"$work/port" &
+    >"$work/port" 2>"$work/daemon.err" &
 pids="$pids $!"
-wait_for "test -s '$work/port'" || fail "fake daemon did not start"
+wait_for "test -s '$work/port'" || fail "fake daemon did not start: $(cat "$work/daemon.err")"
 
 # --- The reporting service: a test authority in the trust store, its host on
 #     loopback, and an HTTPS server that records what arrives.
@@ -256,3 +256,5 @@ if grep -q '^error = ' "$work/app.log"; then
     fail "a poll did not decode"
 fi
 echo "ok: application running without decoding errors"
+[ ! -s "$work/daemon.err" ] || fail "$(cat "$work/daemon.err")"
+echo "ok: every poll asked the daemon the status question alone"

@@ -54,10 +54,11 @@ printf 'Version=1.0-info\nHostname=info-host\nLastUpdate=2024-01-01T00:00:00+000
     >"$agent/daemon.info"
 "$daemon" --address 127.0.0.1 --port 53 "Version=4.2.0" "Hostname=e2e \"host\"" \
     "LastApiSync=2024-07-01T23:30:00-0700" "IsRunning=true" "IsEncrypted=false" \
-    "AllowRemoteDiagnostics=false" "AllowSharingDiagnostics=true" >"$work/port" &
+    "AllowRemoteDiagnostics=false" "AllowSharingDiagnostics=true" >"$work/port" \
+    2>"$work/daemon.err" &
 daemon_pid=$!
 for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
-[ -s "$work/port" ] || fail "fake daemon did not start"
+[ -s "$work/port" ] || fail "fake daemon did not start: $(cat "$work/daemon.err")"
 
 expect_output "abc" \
     '{"error":"","version":"4.2.0","hostname":"e2e \\\"host\\\"","api_sync":"2024-07-01T23:30:00-0700","isRunning":true,"isEncrypted":false,"allowRemoteDiagnostics":false,"allowSharingDiagnostics":true}' \
@@ -78,3 +79,7 @@ rm "$agent/daemon.info"
 ln -s /dev/urandom "$agent/daemon.info"
 expect_failure "abc" '^{"error":"[^"]*127\.0\.0\.1:5399[^"]*","version":"","hostname":"","api_sync":"",' \
     "named pipe and endless device skipped"
+
+# 5. Every query the daemon got asked the status question alone.
+[ ! -s "$work/daemon.err" ] || fail "$(cat "$work/daemon.err")"
+echo "ok: only the status question asked"

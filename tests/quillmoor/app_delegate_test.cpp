@@ -37,16 +37,20 @@ class AppDelegateTest : public testing::Test {
 protected:
     void SetUp() override { ::setenv("TZ", "UTC", 1); }
 
-    void start(bool connectMenu = true) {
+    // Callers stop when it fails: the tests read the menu it loads.
+    testing::AssertionResult start(bool connectMenu = true) {
         delegate = std::make_unique<AppDelegate>(source);
         menu.reset(qobject_cast<QMenu *>(
             platform::loadInterfaceFile(QStringLiteral("MainMenu"), nullptr)));
-        ASSERT_NE(menu, nullptr);
+        if (menu == nullptr) {
+            return testing::AssertionFailure() << "the main menu did not load";
+        }
         EXPECT_EQ(menu->property("applicationDelegate").toString(), "AppDelegate");
         if (connectMenu) {
             EXPECT_TRUE(platform::connectInterface(delegate.get(), menu.get(), "MainMenu"));
         }
         delegate->awakeFromNib();
+        return testing::AssertionSuccess();
     }
 
     QString imageName() const {
@@ -61,7 +65,7 @@ protected:
 
 TEST_F(AppDelegateTest, RunningDaemonShowsOnlineRightAfterStartUp) {
     *source.text = statusRecord("", "3.1.4", "office-mac", "2024-07-01T23:30:00-0700", true);
-    start();
+    ASSERT_TRUE(start());
 
     EXPECT_EQ(*source.calls, 1) << "one poll during start-up";
     EXPECT_EQ(imageName(), "iconOn");
@@ -80,7 +84,7 @@ TEST_F(AppDelegateTest, RunningDaemonShowsOnlineRightAfterStartUp) {
 TEST_F(AppDelegateTest, DaemonNotAnsweringShowsOfflineWithTheInfoFileValues) {
     *source.text = statusRecord("status query to 127.0.0.1:53 failed: connection refused", "2.9",
                                 "from-info", "", false);
-    start();
+    ASSERT_TRUE(start());
     EXPECT_EQ(imageName(), "iconOff");
     EXPECT_EQ(titles(menu.get()).mid(0, 4), (QStringList{"Status: Offline", "Version: 2.9",
                                                          "Hostname: from-info", "Last Sync: "}));
@@ -88,7 +92,7 @@ TEST_F(AppDelegateTest, DaemonNotAnsweringShowsOfflineWithTheInfoFileValues) {
 
 TEST_F(AppDelegateTest, PollThatDoesNotDecodeChangesNothing) {
     *source.text = statusRecord("", "1.0", "h", "", true);
-    start();
+    ASSERT_TRUE(start());
     const QStringList before = titles(menu.get());
 
     *source.text = "{\"error\":";
@@ -101,7 +105,7 @@ TEST_F(AppDelegateTest, PollThatDoesNotDecodeChangesNothing) {
 
 TEST_F(AppDelegateTest, EachPollFollowsTheModelAndLeavesLaterItemsAlone) {
     *source.text = statusRecord("", "1.0", "h", "", true);
-    start();
+    ASSERT_TRUE(start());
     menu->actions().at(5)->setEnabled(false);
 
     *source.text = statusRecord("", "", "R&D laptop", "", false);
@@ -130,7 +134,7 @@ class MenuLineText : public AppDelegateTest, public testing::WithParamInterface<
 
 TEST_P(MenuLineText, ValueIsShownAsItIs) {
     *source.text = statusRecord("", GetParam().versionJson, "h", "", true);
-    start();
+    ASSERT_TRUE(start());
     const QAction *line = menu->actions().at(1);
     EXPECT_EQ(line->text(), GetParam().itemText);
 }
@@ -161,7 +165,7 @@ TEST_F(AppDelegateTest, MenuWithThreeItemsGetsThreeTitles) {
 
 TEST_F(AppDelegateTest, WithoutAMenuTheIconStillFollowsTheModel) {
     *source.text = statusRecord("", "", "", "", true);
-    start(/*connectMenu=*/false);
+    ASSERT_TRUE(start(/*connectMenu=*/false));
     EXPECT_EQ(delegate->statusItem()->menu(), nullptr);
     EXPECT_EQ(imageName(), "iconOn");
     *source.text = statusRecord("", "", "", "", false);
@@ -171,7 +175,7 @@ TEST_F(AppDelegateTest, WithoutAMenuTheIconStillFollowsTheModel) {
 
 TEST_F(AppDelegateTest, ApplicationCallbacks) {
     *source.text = statusRecord("", "1", "h", "", true);
-    start();
+    ASSERT_TRUE(start());
     const QStringList before = titles(menu.get());
     EXPECT_TRUE(delegate->applicationSupportsSecureRestorableState(nullptr));
     delegate->applicationDidFinishLaunching(nullptr);
@@ -219,7 +223,7 @@ double textContrast(const QImage &image, const QRect &area) {
 // one does nothing.
 TEST_F(AppDelegateTest, InformationLinesReadAsNormalTextAndDoNothing) {
     *source.text = statusRecord("", "3.1.4", "office-mac", "2024-07-01T23:30:00-0700", true);
-    start();
+    ASSERT_TRUE(start());
     menu->popup(QPoint(0, 0));
     const QImage image = menu->grab().toImage();
     menu->hide();
@@ -246,7 +250,7 @@ protected:
     void SetUp() override {
         AppDelegateTest::SetUp();
         *source.text = statusRecord("", "1", "h", "", true, /*sharing=*/true);
-        start();
+        ASSERT_TRUE(start());
         delegate->setDiagnosticToolWindowControllerFactory([this](const QString &nibName) {
             nibNames << nibName;
             auto controller =
@@ -256,14 +260,21 @@ protected:
         });
     }
 
-    void chooseFromTheMenu() {
+    // Chooses "Diagnostic Tool…"; callers stop when that did not bring up
+    // the window with every outlet set.
+    testing::AssertionResult chooseFromTheMenu() {
         for (QAction *item : menu->actions()) {
             if (item->objectName() == "diagnosticToolItem") {
                 item->trigger();
-                return;
+                DiagnosticToolWindowController *controller =
+                    delegate->diagnosticToolWindowController();
+                if (controller == nullptr) {
+                    return testing::AssertionFailure() << "choosing the item made no controller";
+                }
+                return windowIsComplete(*controller);
             }
         }
-        FAIL() << "no diagnostic tool item in the menu";
+        return testing::AssertionFailure() << "no diagnostic tool item in the menu";
     }
 
     QStringList nibNames;
@@ -272,7 +283,7 @@ protected:
 };
 
 TEST_F(OpeningTheDiagnosticTool, FirstUseMakesOneControllerWithTheSharedModel) {
-    chooseFromTheMenu();
+    ASSERT_TRUE(chooseFromTheMenu());
     EXPECT_EQ(nibNames, QStringList{"DiagnosticToolWindow"});
     EXPECT_FALSE(loadedAtCreation) << "creating the controller does not load the window";
     DiagnosticToolWindowController *controller = delegate->diagnosticToolWindowController();
@@ -285,7 +296,7 @@ TEST_F(OpeningTheDiagnosticTool, FirstUseMakesOneControllerWithTheSharedModel) {
 }
 
 TEST_F(OpeningTheDiagnosticTool, LaterUsesShowTheSameWindowWithTheCurrentPermission) {
-    chooseFromTheMenu();
+    ASSERT_TRUE(chooseFromTheMenu());
     DiagnosticToolWindowController *controller = delegate->diagnosticToolWindowController();
     controller->reasonPopupButton->setCurrentIndex(7);
     emit controller->reasonPopupButton->activated(7);
@@ -298,7 +309,7 @@ TEST_F(OpeningTheDiagnosticTool, LaterUsesShowTheSameWindowWithTheCurrentPermiss
     delegate->fireTimer();
     EXPECT_FALSE(controller->DiagnosticSettingsView->isHidden());
 
-    chooseFromTheMenu();
+    ASSERT_TRUE(chooseFromTheMenu());
     EXPECT_EQ(nibNames.size(), 1) << "no second controller";
     EXPECT_EQ(delegate->diagnosticToolWindowController(), controller);
     EXPECT_TRUE(controller->window()->isVisible());
@@ -325,7 +336,7 @@ class ReopeningTheDiagnosticTool : public OpeningTheDiagnosticTool,
                                    public testing::WithParamInterface<ReopeningCase> {};
 
 TEST_P(ReopeningTheDiagnosticTool, BringsTheWindowBackInFrontAndActive) {
-    chooseFromTheMenu();
+    ASSERT_TRUE(chooseFromTheMenu());
     QWidget *window = delegate->diagnosticToolWindowController()->window();
     window->setWindowState(GetParam().before);
     QWidget other;
@@ -333,7 +344,7 @@ TEST_P(ReopeningTheDiagnosticTool, BringsTheWindowBackInFrontAndActive) {
     QApplication::setActiveWindow(&other);
     ASSERT_FALSE(window->isActiveWindow());
 
-    chooseFromTheMenu();
+    ASSERT_TRUE(chooseFromTheMenu());
     EXPECT_EQ(window->windowState() & ~Qt::WindowActive, GetParam().after);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));

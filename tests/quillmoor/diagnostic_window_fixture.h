@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QMetaProperty>
+#include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,17 +59,52 @@ template <typename Done> bool waitUntil(Done done, int ms = 5000) {
     return done();
 }
 
+// The outlets of `owner` that its interface file left unset, by name.
+inline QStringList unsetOutlets(const QObject &owner) {
+    QStringList names;
+    const QMetaObject *meta = owner.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (property.metaType().flags().testFlag(QMetaType::PointerToQObject) &&
+            property.read(&owner).value<QObject *>() == nullptr) {
+            names << QString::fromLatin1(property.name());
+        }
+    }
+    return names;
+}
+
+// Whether `controller` has its window, with every outlet set that the
+// window's code and the tests reach its controls through. The other two may
+// stay unset: nothing reads them.
+inline testing::AssertionResult windowIsComplete(DiagnosticToolWindowController &controller) {
+    if (!controller.isWindowLoaded()) {
+        return testing::AssertionFailure() << "the diagnostic window did not load";
+    }
+    QStringList unset = unsetOutlets(controller);
+    unset.removeAll(QStringLiteral("openFolderCheckbox"));
+    unset.removeAll(QStringLiteral("diagnosticStackView"));
+    if (!unset.isEmpty()) {
+        return testing::AssertionFailure()
+               << "outlets left unset: " << unset.join(QStringLiteral(", ")).toStdString();
+    }
+    return testing::AssertionSuccess();
+}
+
 class DiagnosticWindowTest : public testing::Test {
 protected:
-    void open(bool allowSharing) {
+    // Opens the window as the menu does; callers stop when it fails.
+    testing::AssertionResult open(bool allowSharing) {
         recorded.status = status;
         status->allowSharingDiagnostics = allowSharing;
         controller = std::make_unique<DiagnosticToolWindowController>(
             QStringLiteral("DiagnosticToolWindow"), recorded.services());
         controller->systemStatus = status;
         controller->showWindow(nullptr);
-        ASSERT_TRUE(controller->isWindowLoaded());
+        if (auto complete = windowIsComplete(*controller); !complete) {
+            return complete;
+        }
         QApplication::setActiveWindow(controller->window());
+        return testing::AssertionSuccess();
     }
 
     void choose(int position) {
@@ -77,14 +114,18 @@ protected:
 
     void chooseOther() { choose(static_cast<int>(controller->reasonDataArray.size()) - 1); }
 
-    // Clicks the run button and waits for the delayed run to finish.
-    void runAndWait() {
+    // Clicks the run button and waits for the delayed run to finish; callers
+    // stop when it did not.
+    testing::AssertionResult runAndWait() {
         const auto runsBefore = recorded.reasons.size();
         QTest::mouseClick(controller->runDiagnosticsButton, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] {
-            return recorded.reasons.size() > runsBefore &&
-                   !controller->diagnosticSettingsLoadingSpinner->isAnimating();
-        }));
+        if (!waitUntil([&] {
+                return recorded.reasons.size() > runsBefore &&
+                       !controller->diagnosticSettingsLoadingSpinner->isAnimating();
+            })) {
+            return testing::AssertionFailure() << "no run finished within 5 seconds";
+        }
+        return testing::AssertionSuccess();
     }
 
     QString countLabel() const { return controller->reasonCharacterCountLabel->text(); }

@@ -6,11 +6,12 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
 
 namespace {
 
 TEST_F(DiagnosticWindowTest, StateAfterTheFirstOpening) {
-    open(/*allowSharing=*/false);
+    ASSERT_TRUE(open(/*allowSharing=*/false));
     EXPECT_FALSE(controller->runDiagnosticsButton->isEnabled());
     EXPECT_TRUE(controller->diagnosticReasonTextField->isHidden());
     EXPECT_TRUE(controller->diagnosticReasonView->isHidden());
@@ -40,18 +41,18 @@ TEST_F(DiagnosticWindowTest, StateAfterTheFirstOpening) {
 }
 
 TEST_F(DiagnosticWindowTest, SharingAllowedShowsTheSettingsArea) {
-    open(/*allowSharing=*/true);
+    ASSERT_TRUE(open(/*allowSharing=*/true));
     EXPECT_FALSE(controller->DiagnosticSettingsView->isHidden());
     EXPECT_TRUE(controller->showingShareView);
 }
 
 TEST_F(DiagnosticWindowTest, ListedReasonsEnableTheRunAndTravelExactly) {
-    open(false);
+    ASSERT_TRUE(open(false));
     for (int position = 1; position <= 6; ++position) {
         choose(position);
         EXPECT_TRUE(controller->runDiagnosticsButton->isEnabled()) << position;
         EXPECT_TRUE(controller->diagnosticReasonView->isHidden());
-        runAndWait();
+        ASSERT_TRUE(runAndWait()) << position;
         EXPECT_EQ(recorded.reasons.back(), controller->reasonDataArray[position]);
     }
     choose(0);
@@ -59,7 +60,7 @@ TEST_F(DiagnosticWindowTest, ListedReasonsEnableTheRunAndTravelExactly) {
 }
 
 TEST_F(DiagnosticWindowTest, OtherFollowsTheTypedText) {
-    open(false);
+    ASSERT_TRUE(open(false));
     chooseOther();
     EXPECT_FALSE(controller->diagnosticReasonTextField->isHidden());
     EXPECT_FALSE(controller->diagnosticReasonView->isHidden());
@@ -91,7 +92,7 @@ class ReasonLimit : public DiagnosticWindowTest, public testing::WithParamInterf
 
 TEST_P(ReasonLimit, CountsAndCutsByUserPerceivedCharacters) {
     const LimitCase &c = GetParam();
-    open(false);
+    ASSERT_TRUE(open(false));
     chooseOther();
     auto *field = controller->diagnosticReasonTextField.data();
     field->setFocus();
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DiagnosticWindowTest, OneUndoTakesBackAPasteThatWasCut) {
-    open(false);
+    ASSERT_TRUE(open(false));
     chooseOther();
     auto *field = controller->diagnosticReasonTextField.data();
     field->setFocus();
@@ -139,7 +140,7 @@ TEST_F(DiagnosticWindowTest, OneUndoTakesBackAPasteThatWasCut) {
 }
 
 TEST_F(DiagnosticWindowTest, ReturnInsertsALineBreakThatTravelsInTheReason) {
-    open(false);
+    ASSERT_TRUE(open(false));
     chooseOther();
     auto *field = controller->diagnosticReasonTextField.data();
     field->setFocus();
@@ -149,12 +150,12 @@ TEST_F(DiagnosticWindowTest, ReturnInsertsALineBreakThatTravelsInTheReason) {
     EXPECT_EQ(reasonText(), "no\ndns");
     EXPECT_EQ(countLabel(), "6 / 512");
     EXPECT_TRUE(field->hasFocus()) << "Return does not end the editing";
-    runAndWait();
+    ASSERT_TRUE(runAndWait());
     EXPECT_EQ(recorded.reasons.back(), "no\ndns");
 }
 
 TEST_F(DiagnosticWindowTest, ReasonIsTakenAtTheClickAndRunsQueueInOrder) {
-    open(false);
+    ASSERT_TRUE(open(false));
     choose(4);
     QTest::mouseClick(controller->runDiagnosticsButton, Qt::LeftButton);
     // Changes after the click, and a second click, before the first run starts.
@@ -191,13 +192,13 @@ class UploadDecision : public DiagnosticWindowTest,
 
 TEST_P(UploadDecision, UploadsOnlyWhenAllowedTickedAndArchived) {
     const UploadCase &c = GetParam();
-    open(c.allowSharing);
+    ASSERT_TRUE(open(c.allowSharing));
     controller->uploadReportCheckbox->setChecked(c.boxTicked);
     if (!c.archive) {
         recorded.archive.reset();
     }
     choose(1);
-    runAndWait();
+    ASSERT_TRUE(runAndWait());
 
     ASSERT_EQ(recorded.opened.size(), 1u) << "the Downloads folder opens after every run";
     EXPECT_EQ(recorded.opened[0], QUrl::fromLocalFile("/home/user/Downloads"));
@@ -218,26 +219,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, UploadDecision,
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DiagnosticWindowTest, PermissionAtTheEndOfTheRunDecidesTheUpload) {
-    open(/*allowSharing=*/true);
+    ASSERT_TRUE(open(/*allowSharing=*/true));
     controller->uploadReportCheckbox->setChecked(true);
     recorded.sharingDuringRun = false; // a poll withdrew the permission meanwhile
     choose(1);
-    runAndWait();
+    ASSERT_TRUE(runAndWait());
     EXPECT_TRUE(recorded.uploads.empty());
     EXPECT_FALSE(controller->DiagnosticSettingsView->isHidden()) << "shown until the next opening";
 }
 
 TEST_F(DiagnosticWindowTest, MixedBoxStateDoesNotUpload) {
-    open(true);
+    ASSERT_TRUE(open(true));
     controller->uploadReportCheckbox->setTristate(true);
     controller->uploadReportCheckbox->setCheckState(Qt::PartiallyChecked);
     choose(1);
-    runAndWait();
+    ASSERT_TRUE(runAndWait());
     EXPECT_TRUE(recorded.uploads.empty());
 }
 
 TEST(DiagnosticWindowLabel, BundleNamedBrevaneSharesWithSupport) {
     const QString original = platform::Bundle::main().resourcesPath();
+    // Put back however the test ends: later tests load the build tree's files.
+    const auto restore = qScopeGuard([&] { platform::Bundle::setMainResourcesPath(original); });
     for (const auto &[name, label] : {std::pair{"Brevane", "Share diagnostics with support"},
                                       std::pair{"Quillmoor", "Share diagnostics with Vornquist"}}) {
         testsupport::TempDir bundle;
@@ -252,11 +255,11 @@ TEST(DiagnosticWindowLabel, BundleNamedBrevaneSharesWithSupport) {
         DiagnosticToolWindowController controller(QStringLiteral("DiagnosticToolWindow"),
                                                   recorded.services());
         controller.systemStatus = std::make_shared<SystemStatus>();
-        ASSERT_NE(controller.window(), nullptr);
+        controller.window(); // loads it
+        ASSERT_TRUE(windowIsComplete(controller));
         EXPECT_EQ(controller.shareDiagnosticsLabel->title(), label);
         EXPECT_EQ(controller.uploadReportCheckbox->text(), label);
     }
-    platform::Bundle::setMainResourcesPath(original);
 }
 
 } // namespace

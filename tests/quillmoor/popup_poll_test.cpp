@@ -30,7 +30,7 @@ void PrintTo(const PopupCase &c, std::ostream *os) {
 class PopupPoll : public DiagnosticWindowTest, public testing::WithParamInterface<PopupCase> {
 public:
     void SetUp() override {
-        open(/*allowSharing=*/false);
+        ASSERT_TRUE(open(/*allowSharing=*/false));
         menu = std::make_unique<QMenu>();
         menu->addAction("Status: ");
     }

@@ -1,4 +1,5 @@
 #include "fake_dns_daemon.h"
+#include "question_check.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace testsupport {
 
@@ -88,6 +90,11 @@ std::vector<std::string> FakeDnsDaemon::queries() const {
     return queries_;
 }
 
+std::vector<std::string> FakeDnsDaemon::takeMismatches() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(mismatches_, {});
+}
+
 void FakeDnsDaemon::serve() {
     std::vector<char> buffer(65536);
     for (;;) {
@@ -109,9 +116,15 @@ void FakeDnsDaemon::serve() {
             continue; // e.g. an ICMP error for an earlier reply
         }
         const std::string query(buffer.data(), static_cast<std::size_t>(size));
+        std::string mismatch = statusQuestionMismatch(query);
         {
+            // Noted before any reply goes out, so a test that has its answer
+            // also sees the note.
             const std::lock_guard lock(mutex_);
             queries_.push_back(query);
+            if (!mismatch.empty()) {
+                mismatches_.push_back(std::move(mismatch));
+            }
         }
         for (const auto &reply : responder_(query)) {
             ::sendto(socket_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr *>(&peer),

@@ -1,6 +1,7 @@
 // A stand-in for the roaming client's DNS listener: a real UDP socket on a
 // loopback address, served by a thread, answering each query through a
-// function of the query's bytes.
+// function of the query's bytes. Like the daemon, it expects the status
+// question alone, and keeps a note of every query that asked anything else.
 #pragma once
 
 #include <atomic>
@@ -36,6 +37,11 @@ public:
     // Every query received so far, in order.
     std::vector<std::string> queries() const;
 
+    // What was wrong with each query that did not ask the status question,
+    // in order (see statusQuestionMismatch). Taking them clears the list: a
+    // test that sends such a query on purpose takes what it caused.
+    std::vector<std::string> takeMismatches();
+
 private:
     void serve();
 
@@ -46,6 +52,7 @@ private:
     int stopEvent_ = -1;
     mutable std::mutex mutex_;
     std::vector<std::string> queries_;
+    std::vector<std::string> mismatches_;
     std::thread thread_;
 };
 

@@ -5,9 +5,12 @@
 // Answers every query with one TXT record holding the STRINGs (or, with
 // --empty, with an empty answer section), echoing the query's identifier and
 // question. Port 0, the default, picks a free port. The bound port is printed
-// on the first line of standard output. Runs until killed.
+// on the first line of standard output. A query that does not ask the status
+// question alone is still answered, and named on standard error for the
+// test to find. Runs until killed.
 #include "dns_wire.h"
 #include "fake_dns_daemon.h"
+#include "question_check.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +64,10 @@ int main(int argc, char **argv) {
     try {
         testsupport::FakeDnsDaemon daemon(
             [&](std::string_view query) {
+                if (const auto mismatch = testsupport::statusQuestionMismatch(query);
+                    !mismatch.empty()) {
+                    std::fprintf(stderr, "fake_dns_daemon: wrong query: %s\n", mismatch.c_str());
+                }
                 auto reply = testsupport::DnsReply::to(query);
                 if (!empty) {
                     reply.answers.push_back(testsupport::txtRecord(strings));
