@@ -74,15 +74,14 @@ inline QStringList unsetOutlets(const QObject &owner) {
 }
 
 // Whether `controller` has its window, with every outlet set that the
-// window's code and the tests reach its controls through. The other two may
-// stay unset: nothing reads them.
+// window's code and the tests reach its controls through. The folder box may
+// stay unset: nothing reads it.
 inline testing::AssertionResult windowIsComplete(DiagnosticToolWindowController &controller) {
     if (!controller.isWindowLoaded()) {
         return testing::AssertionFailure() << "the diagnostic window did not load";
     }
     QStringList unset = unsetOutlets(controller);
     unset.removeAll(QStringLiteral("openFolderCheckbox"));
-    unset.removeAll(QStringLiteral("diagnosticStackView"));
     if (!unset.isEmpty()) {
         return testing::AssertionFailure()
                << "outlets left unset: " << unset.join(QStringLiteral(", ")).toStdString();
