@@ -79,7 +79,7 @@ TEST(JsonText, EscapesLikeTheServiceExpects) {
         {"x\xff", "\"x" + fffd + "\""},
     };
     for (const auto &[text, json] : cases) {
-        EXPECT_EQ(platform::jsonString(text), json);
+        EXPECT_EQ(platform::jsonStringEscapingSolidus(text), json);
     }
 }
 
