@@ -1,9 +1,9 @@
 // The scratch folder lives where every local user can write: a run must not
 // be steered out of it by links or by a folder that someone else made.
 #include "FolderArchive.h"
-#include "UniqueFd.h"
 #include "mount_namespace.h"
 #include "run_fixture.h"
+#include "unique_fd.h"
 #include "zip_reader.h"
 
 #include <fcntl.h>
@@ -182,7 +182,7 @@ TEST(PackFolder, KeepsWhatTheFolderOwnerOrRootOwns) {
     writeFile(folder / "stranger.log", "planted");
     giveTo(folder / "stranger.log", *stranger);
     giveTo(folder, *owner);
-    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const common::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
     const auto packed = packFolder(fd.get(), "logs", (dir / "logs.zip").string(), 5);
 

@@ -1,7 +1,8 @@
 #include "ArchiveMove.h"
 
 #include "ErrorText.h"
-#include "UniqueFd.h"
+#include "unique_fd.h"
+#include "write_all.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -26,27 +27,19 @@ int copyAll(int source, int target) {
         if (got == 0) {
             return 0;
         }
-        const char *data = buffer.data();
-        while (got > 0) {
-            const ssize_t written = ::write(target, data, static_cast<std::size_t>(got));
-            if (written < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return errno;
-            }
-            data += written;
-            got -= written;
+        if (!common::writeAll(target,
+                              std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+            return errno;
         }
     }
 }
 
 std::optional<std::string> copyThenRemove(const std::string &from, const std::string &to) {
-    UniqueFd source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    common::UniqueFd source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!source) {
         return describeSystemError(from, errno);
     }
-    UniqueFd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    common::UniqueFd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!target) {
         return describeSystemError(to, errno);
     }

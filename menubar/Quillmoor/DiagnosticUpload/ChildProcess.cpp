@@ -1,6 +1,6 @@
 #include "ChildProcess.h"
 
-#include "UniqueFd.h"
+#include "unique_fd.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -109,8 +109,8 @@ ChildRun runChild(const std::string &program, const std::vector<std::string> &ar
         run.startError = errno;
         return run;
     }
-    UniqueFd readEnd(ends[0]);
-    UniqueFd writeEnd(ends[1]);
+    common::UniqueFd readEnd(ends[0]);
+    common::UniqueFd writeEnd(ends[1]);
 
     SpawnActions actions;
     int error = actions.redirect(writeEnd.get(), STDOUT_FILENO);

@@ -2,7 +2,7 @@
 
 #include "ErrorText.h"
 #include "FolderListing.h"
-#include "UniqueFd.h"
+#include "unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,42 +33,43 @@ struct TrustedOwners {
 // Opens the regular file at `relativePath` below `rootFd` without following a
 // symbolic link anywhere on the way, and only through folders and to a file
 // that `owners` trusts. On failure sets `error`.
-UniqueFd openRegularFileBeneath(int rootFd, const std::string &relativePath,
-                                const TrustedOwners &owners, int &error) {
+common::UniqueFd openRegularFileBeneath(int rootFd, const std::string &relativePath,
+                                        const TrustedOwners &owners, int &error) {
     struct stat info {};
-    UniqueFd current;
+    common::UniqueFd current;
     int at = rootFd;
     std::size_t start = 0;
     for (std::size_t slash; (slash = relativePath.find('/', start)) != std::string::npos;
          start = slash + 1) {
         const std::string part = relativePath.substr(start, slash - start);
-        UniqueFd next(::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        common::UniqueFd next(
+            ::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next || ::fstat(next.get(), &info) != 0) {
             error = errno;
-            return UniqueFd();
+            return common::UniqueFd();
         }
         if (!owners.trust(info.st_uid)) {
             error = EPERM;
-            return UniqueFd();
+            return common::UniqueFd();
         }
         current = std::move(next);
         at = current.get();
     }
     // O_NONBLOCK: a FIFO put in place of the file must not hang the open.
-    UniqueFd file(
+    common::UniqueFd file(
         ::openat(at, relativePath.c_str() + start, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file || ::fstat(file.get(), &info) != 0) {
         error = errno;
-        return UniqueFd();
+        return common::UniqueFd();
     }
     if (!S_ISREG(info.st_mode)) {
         error = EINVAL;
-        return UniqueFd();
+        return common::UniqueFd();
     }
     // What was listed may have been swapped for someone else's since.
     if (!owners.trust(info.st_uid)) {
         error = EPERM;
-        return UniqueFd();
+        return common::UniqueFd();
     }
     return file;
 }
@@ -81,7 +82,7 @@ struct FileSource {
     TrustedOwners owners;
     time_t mtime;
     zip_uint64_t size;
-    UniqueFd fd;
+    common::UniqueFd fd;
     zip_error_t error;
 };
 
@@ -196,7 +197,7 @@ private:
     }
 
     struct Opened {
-        UniqueFd fd; // empty when failed or left out
+        common::UniqueFd fd; // empty when failed or left out
         struct stat info {};
         std::optional<std::string> failure;
     };
@@ -205,7 +206,8 @@ private:
     // again on what was opened, so that a swap after the listing is caught.
     Opened openTrusted(int folderFd, const std::string &name, const std::string &entry, int flags) {
         Opened opened;
-        opened.fd = UniqueFd(::openat(folderFd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
+        opened.fd =
+            common::UniqueFd(::openat(folderFd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
         if (!opened.fd || ::fstat(opened.fd.get(), &opened.info) != 0) {
             opened.failure = describeSystemError(entry, errno);
             opened.fd.reset();
@@ -230,9 +232,13 @@ private:
 
     std::optional<std::string> addFile(const std::string &relative, const std::string &entry,
                                        const struct stat &info) {
-        auto *state = new FileSource{
-            rootFd_,    relative, owners_, info.st_mtime, static_cast<zip_uint64_t>(info.st_size),
-            UniqueFd(), {}};
+        auto *state = new FileSource{rootFd_,
+                                     relative,
+                                     owners_,
+                                     info.st_mtime,
+                                     static_cast<zip_uint64_t>(info.st_size),
+                                     common::UniqueFd(),
+                                     {}};
         zip_error_init(&state->error);
         zip_source_t *source = zip_source_function(archive_, fileSourceCallback, state);
         if (source == nullptr) {

@@ -2,13 +2,14 @@
 
 #include "ErrorText.h"
 #include "FolderListing.h"
+#include "errno_text.h"
+#include "write_all.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -38,7 +39,7 @@ void removeContents(int fd, const std::string &path, std::optional<std::string> 
             continue;
         }
         if (S_ISDIR(info.st_mode)) {
-            UniqueFd child(
+            common::UniqueFd child(
                 ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!child) {
                 fail(childPath, errno);
@@ -61,31 +62,33 @@ ScratchFolder ScratchFolder::open(const std::string &path) {
     if (::lstat(path.c_str(), &seen) != 0) {
         const int error = errno;
         if (error == ENOENT) {
-            return ScratchFolder(State::Missing, path, UniqueFd(), {}, error);
+            return ScratchFolder(State::Missing, path, common::UniqueFd(), {}, error);
         }
-        return ScratchFolder(State::Unsafe, path, UniqueFd(), std::strerror(error), 0);
+        return ScratchFolder(State::Unsafe, path, common::UniqueFd(), common::errnoText(error), 0);
     }
     if (S_ISLNK(seen.st_mode)) {
-        return ScratchFolder(State::Unsafe, path, UniqueFd(), "it is a symbolic link", 0);
+        return ScratchFolder(State::Unsafe, path, common::UniqueFd(), "it is a symbolic link", 0);
     }
     if (!S_ISDIR(seen.st_mode)) {
-        return ScratchFolder(State::Unsafe, path, UniqueFd(), "it is not a folder", 0);
+        return ScratchFolder(State::Unsafe, path, common::UniqueFd(), "it is not a folder", 0);
     }
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    common::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat opened {};
     if (!fd || ::fstat(fd.get(), &opened) != 0) {
         const int error = errno;
         if (error == ENOENT) {
-            return ScratchFolder(State::Missing, path, UniqueFd(), {}, error);
+            return ScratchFolder(State::Missing, path, common::UniqueFd(), {}, error);
         }
-        return ScratchFolder(State::Unsafe, path, UniqueFd(), std::strerror(error), 0);
+        return ScratchFolder(State::Unsafe, path, common::UniqueFd(), common::errnoText(error), 0);
     }
     // The checks hold for what we opened, not for whatever the path names later.
     if (opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino) {
-        return ScratchFolder(State::Unsafe, path, UniqueFd(), "it changed while being opened", 0);
+        return ScratchFolder(State::Unsafe, path, common::UniqueFd(),
+                             "it changed while being opened", 0);
     }
     if (!ownedByUsOrRoot(opened)) {
-        return ScratchFolder(State::Unsafe, path, UniqueFd(), "it is owned by another user", 0);
+        return ScratchFolder(State::Unsafe, path, common::UniqueFd(), "it is owned by another user",
+                             0);
     }
     return ScratchFolder(State::Usable, path, std::move(fd), {}, 0);
 }
@@ -106,8 +109,8 @@ std::optional<std::string> ScratchFolder::writeFile(std::string_view name,
     }
     // O_NONBLOCK keeps a planted FIFO from hanging the open; the content is
     // only cut once the item is known to be a regular file.
-    UniqueFd file(::openat(fd_.get(), std::string(name).c_str(),
-                           O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    common::UniqueFd file(::openat(fd_.get(), std::string(name).c_str(),
+                                   O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
     if (!file) {
         return describeSystemError(filePath, errno);
     }
@@ -121,18 +124,8 @@ std::optional<std::string> ScratchFolder::writeFile(std::string_view name,
     if (::ftruncate(file.get(), 0) != 0) {
         return describeSystemError(filePath, errno);
     }
-    const char *data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(file.get(), data, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return describeSystemError(filePath, errno);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+    if (!common::writeAll(file.get(), bytes)) {
+        return describeSystemError(filePath, errno);
     }
     if (file.reset() != 0) {
         return describeSystemError(filePath, errno);

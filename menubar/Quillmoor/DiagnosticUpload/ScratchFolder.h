@@ -4,7 +4,7 @@
 // that descriptor without following symbolic links.
 #pragma once
 
-#include "UniqueFd.h"
+#include "unique_fd.h"
 
 #include <optional>
 #include <string>
@@ -38,7 +38,7 @@ public:
     std::optional<std::string> removeAll() const;
 
 private:
-    ScratchFolder(State state, std::string path, UniqueFd fd, std::string reason, int error)
+    ScratchFolder(State state, std::string path, common::UniqueFd fd, std::string reason, int error)
         : state_(state), path_(std::move(path)), fd_(std::move(fd)), reason_(std::move(reason)),
           error_(error) {}
 
@@ -47,7 +47,7 @@ private:
 
     State state_;
     std::string path_;
-    UniqueFd fd_;
+    common::UniqueFd fd_;
     std::string reason_; // Unsafe: what is wrong with the folder
     int error_;          // Missing: the errno value of the lookup
 };
