@@ -45,7 +45,7 @@ struct DiagnosticRunEnvironment {
     std::function<std::optional<std::string>()> downloadsFolder = userDownloadsFolder;
     std::function<QString()> timestamp = getCurrentTimestamp;
 
-    // The client identifier as the status library returns it (raw bytes).
+    // The client identifier as UTF-8 text, asked for anew on each call.
     std::function<std::string()> clientIdentifier;
     // A status model of the run's own, updated once; its host name.
     std::function<QString()> statusHostname;

@@ -26,7 +26,7 @@ std::shared_ptr<platform::HttpTask> sendRunStatusReport(const ReportingService &
     if (!address) {
         return nullptr;
     }
-    const std::string clientId = copyClientId(service);
+    const std::string clientId = copyClientId(service.clientId);
     const std::string body = runStatusBody(clientId, status, error);
 
     platform::HttpRequest request;

@@ -58,7 +58,7 @@ std::shared_ptr<platform::HttpTask> uploadArchive(const ReportingService &servic
         return nullptr;
     }
     file.close();
-    form.addTextPart("user_agent_id", QByteArray::fromStdString(copyClientId(service)));
+    form.addTextPart("user_agent_id", QByteArray::fromStdString(copyClientId(service.clientId)));
 
     platform::HttpRequest request{*address,
                                   "POST",
