@@ -2,9 +2,9 @@
 
 #include "errno_text.h"
 
-std::string describeSystemError(std::string_view path, int error) {
+common::Failure systemFailure(std::string_view path, int error) {
     std::string text(path);
     text.append(": ");
     text.append(common::errnoText(error));
-    return text;
+    return common::Failure{std::move(text)};
 }
