@@ -69,9 +69,9 @@ void exchangeOnce(int fd, const std::vector<std::uint8_t> &query) {
 void BM_TrayIconStatus(benchmark::State &state) {
     const auto &paths = responder().infoPaths;
     for (auto _ : state) {
-        auto record = brevanelib::trayIconStatusInner(paths);
-        if (record.json.find(R"("error":"")") == std::string::npos) {
-            state.SkipWithError(record.json.c_str());
+        const std::string record = brevanelib::trayIconStatusInner(paths);
+        if (record.find(R"("error":"")") == std::string::npos) {
+            state.SkipWithError(record.c_str());
             break;
         }
         benchmark::DoNotOptimize(record);

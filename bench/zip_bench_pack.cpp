@@ -22,8 +22,9 @@ int main(int argc, char **argv) {
         return 1;
     }
     const std::string name = std::filesystem::path(argv[1]).filename().string();
-    if (const auto failure = packFolder(folder, name, argv[2], level).failure) {
-        std::fprintf(stderr, "%s\n", failure->c_str());
+    const auto packed = packFolder(folder, name, argv[2], level);
+    if (!packed) {
+        std::fprintf(stderr, "%s\n", packed.failure().description.c_str());
         return 1;
     }
     ::close(folder);

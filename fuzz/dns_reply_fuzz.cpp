@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Arbitrary bytes, as an info file or a failure text may hold them.
     const std::string_view raw(reinterpret_cast<const char *>(data), size);
     std::string encoded;
-    brevanelib::appendJsonString(encoded, raw);
+    brevanelib::appendScriptSafeJsonString(encoded, raw);
     checkJsonText(encoded);
     check(decodeJsonString(encoded) == withReplacements(raw));
     return 0;

@@ -13,14 +13,14 @@ bool isFileOrFolder(const struct stat &status) {
 
 } // namespace
 
-UniqueFd openDaemonFile(const std::string &path) {
+common::UniqueFd openDaemonFile(const std::string &path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !isFileOrFolder(status)) {
         return {};
     }
     // The path may have changed since the stat: open without waiting for a
     // writer, then judge what was opened.
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    common::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file || ::fstat(file.get(), &status) != 0 || !isFileOrFolder(status)) {
         return {};
     }

@@ -12,6 +12,6 @@ namespace brevanelib {
 // a regular file or a folder (reading a folder fails at once). Anything else
 // is left unopened, like a missing file: a named pipe blocks its opening or
 // reading, and a device such as /dev/urandom may never end.
-UniqueFd openDaemonFile(const std::string &path);
+common::UniqueFd openDaemonFile(const std::string &path);
 
 } // namespace brevanelib

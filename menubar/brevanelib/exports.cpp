@@ -35,18 +35,12 @@ char *exportText(Produce produce, Fallback fallback) noexcept {
 } // namespace
 
 extern "C" char *trayIconStatus(void) {
-    return exportText(
-        [] {
-            auto record = brevanelib::trayIconStatusInner();
-            // Encoding a record of texts and booleans cannot fail; should it
-            // ever, the caller gets the empty text.
-            return record.encoderError.empty() ? record.json : std::string();
-        },
-        [](const char *what) {
-            brevanelib::TrayStatusResponse record;
-            record.Error = std::string("status query failed: ") + what;
-            return brevanelib::encodeStatusRecord(record);
-        });
+    return exportText([] { return brevanelib::trayIconStatusInner(); },
+                      [](const char *what) {
+                          brevanelib::TrayStatusResponse record;
+                          record.Error = std::string("status query failed: ") + what;
+                          return brevanelib::encodeStatusRecord(record);
+                      });
 }
 
 extern "C" char *clientID(void) {

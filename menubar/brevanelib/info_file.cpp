@@ -44,7 +44,7 @@ void readConfigurationLines(int fd, Configuration &configuration) {
 Configuration readConfigurationFromFile(const PathPair &paths) {
     Configuration configuration;
     for (const auto &path : paths) {
-        const UniqueFd file = openDaemonFile(path);
+        const common::UniqueFd file = openDaemonFile(path);
         if (!file) {
             continue;
         }

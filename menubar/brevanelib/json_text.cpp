@@ -21,7 +21,7 @@ std::size_t wellFormedUtf8Length(std::string_view text) {
     return utf8::sequenceLength(text);
 }
 
-void appendJsonString(std::string &out, std::string_view text) {
+void appendScriptSafeJsonString(std::string &out, std::string_view text) {
     out.push_back('"');
     std::size_t i = 0;
     while (i < text.size()) {

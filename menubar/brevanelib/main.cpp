@@ -7,7 +7,7 @@
 
 int main() {
     const std::string id = brevanelib::clientIdInner();
-    const std::string json = brevanelib::trayIconStatusInner().json;
+    const std::string json = brevanelib::trayIconStatusInner();
     std::fwrite(id.data(), 1, id.size(), stdout);
     std::fputc('\n', stdout);
     std::fwrite(json.data(), 1, json.size(), stdout);

@@ -14,7 +14,7 @@ namespace {
 // reader's verdict is disregarded: entries completed before a failure count.
 std::optional<TextMap> readRegistrationFile(const std::string &path) {
     // Closed when this file is read, also when the reader throws.
-    const UniqueFd file = openDaemonFile(path);
+    const common::UniqueFd file = openDaemonFile(path);
     if (!file) {
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "result_block.h"
 
+#include "write_all.h"
+
 #include <cstring>
 #include <unistd.h>
 
@@ -18,19 +20,10 @@ char *copyToResultBlock(std::string_view text, Allocator allocate) noexcept {
 }
 
 void fatalError(std::string_view message) noexcept {
-    // write(2) rather than stdio: the process may be out of memory.
-    auto put = [](const char *data, std::size_t size) {
-        while (size > 0) {
-            ssize_t written = ::write(STDERR_FILENO, data, size);
-            if (written <= 0) {
-                return;
-            }
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        }
-    };
-    put(message.data(), message.size());
-    put("\n", 1);
+    // write(2) rather than stdio: the process may be out of memory. Nothing
+    // is left to do about a failed write.
+    common::writeAll(STDERR_FILENO, message);
+    common::writeAll(STDERR_FILENO, "\n");
     std::_Exit(2);
 }
 

@@ -40,7 +40,7 @@ std::optional<StatusAnswer> askDaemon(const std::string &server, std::string &pr
 
 } // namespace
 
-EncodedRecord trayIconStatusInner(const PathPair &infoPaths) {
+std::string trayIconStatusInner(const PathPair &infoPaths) {
     // Read on every call: the failure record needs the values, and the
     // address may have changed since the last call.
     const Configuration configuration = readConfigurationFromFile(infoPaths);
@@ -48,17 +48,17 @@ EncodedRecord trayIconStatusInner(const PathPair &infoPaths) {
         configuration.Address.empty() ? kDefaultServer : configuration.Address;
     std::string problem;
     if (const auto answer = askDaemon(server, problem)) {
-        return {encodeStatusRecord(recordFromAnswer(*answer)), {}};
+        return encodeStatusRecord(recordFromAnswer(*answer));
     }
     TrayStatusResponse record;
     record.Error = problem;
     record.Version = configuration.Version;
     record.Hostname = configuration.Hostname;
     record.LastApiSync = configuration.LastUpdate;
-    return {encodeStatusRecord(record), {}};
+    return encodeStatusRecord(record);
 }
 
-EncodedRecord trayIconStatusInner() {
+std::string trayIconStatusInner() {
     return trayIconStatusInner(installFilePaths(kInfoFileName));
 }
 

@@ -8,15 +8,11 @@
 
 namespace brevanelib {
 
-struct EncodedRecord {
-    std::string json;         // compact JSON text of the status record
-    std::string encoderError; // empty: encoding succeeded (it always does for this record)
-};
-
-// Reads the info files at `infoPaths`, asks the daemon and encodes the record.
-EncodedRecord trayIconStatusInner(const PathPair &infoPaths);
+// Reads the info files at `infoPaths`, asks the daemon and gives the status
+// record's compact JSON text. A record of texts and booleans always encodes.
+std::string trayIconStatusInner(const PathPair &infoPaths);
 
 // The same with the info files of the fixed install folders.
-EncodedRecord trayIconStatusInner();
+std::string trayIconStatusInner();
 
 } // namespace brevanelib

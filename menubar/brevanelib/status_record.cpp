@@ -29,13 +29,13 @@ constexpr std::array<AnswerKey, 7> kAnswerKeys{{
 }};
 
 void appendMember(std::string &out, std::string_view key, std::string_view value) {
-    appendJsonString(out, key);
+    appendScriptSafeJsonString(out, key);
     out.push_back(':');
-    appendJsonString(out, value);
+    appendScriptSafeJsonString(out, value);
 }
 
 void appendMember(std::string &out, std::string_view key, bool value) {
-    appendJsonString(out, key);
+    appendScriptSafeJsonString(out, key);
     out.push_back(':');
     out.append(value ? "true" : "false");
 }

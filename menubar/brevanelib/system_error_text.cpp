@@ -1,6 +1,6 @@
 #include "system_error_text.h"
 
-#include <cstring>
+#include "errno_text.h"
 
 namespace brevanelib {
 
@@ -23,13 +23,7 @@ std::string lowerInitial(std::string text) {
 }
 
 std::string systemErrorText(int error) {
-    char buffer[256];
-    // The GNU strerror_r returns the text, in `buffer` or in static storage.
-    std::string text = ::strerror_r(error, buffer, sizeof buffer);
-    if (text.empty()) {
-        return "error " + std::to_string(error);
-    }
-    return lowerInitial(std::move(text));
+    return lowerInitial(common::errnoText(error));
 }
 
 } // namespace brevanelib

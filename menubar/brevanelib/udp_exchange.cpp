@@ -57,7 +57,7 @@ public:
         if (!server) {
             return failed(problem);
         }
-        const UniqueFd socket(
+        const common::UniqueFd socket(
             ::socket(server->family(), SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (!socket) {
             return failed("cannot open a UDP socket: " + systemErrorText(errno));

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-std::string jsonString(std::string_view text) {
+std::string jsonStringEscapingSolidus(std::string_view text) {
     const std::string valid = repairUtf8(text);
     std::string out;
     out.reserve(valid.size() + 2);

@@ -7,10 +7,11 @@
 
 namespace platform {
 
+// Named for the solidus, which the reporting side's serializer writes as "\/".
 // `text` as a JSON string literal, quotes included: a quotation mark,
 // backslash and solidus get a backslash before them ("\/"), control
 // characters are escaped, and characters outside ASCII stay as their UTF-8
 // bytes. Ill-formed UTF-8 in `text` is written as U+FFFD.
-std::string jsonString(std::string_view text);
+std::string jsonStringEscapingSolidus(std::string_view text);
 
 } // namespace platform

@@ -69,8 +69,8 @@ bool readWhole(QIODevice &file, char *destination, qsizetype size) {
 MultipartForm::MultipartForm()
     : boundary_(QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper()) {}
 
-bool MultipartForm::addFilePart(const QByteArray &name, const QByteArray &fileName,
-                                const QByteArray &contentType, QIODevice &file) {
+common::Result<void> MultipartForm::addFilePart(const QByteArray &name, const QByteArray &fileName,
+                                                const QByteArray &contentType, QIODevice &file) {
     const QByteArray head = partHead(boundary_, name, fileName, contentType);
     const qsizetype size = file.size();
     const qsizetype start = body_.size() + head.size();
@@ -79,10 +79,10 @@ bool MultipartForm::addFilePart(const QByteArray &name, const QByteArray &fileNa
     body_.resize(start + size);
     preferHugePages(body_.data() + start, size);
     if (!readWhole(file, body_.data() + start, size)) {
-        return false;
+        return common::Failure{file.errorString().toStdString()};
     }
     body_ += crlf;
-    return true;
+    return {};
 }
 
 void MultipartForm::addTextPart(const QByteArray &name, const QByteArray &value) {

@@ -1,6 +1,8 @@
 // A multipart/form-data body: file parts and text parts behind one boundary.
 #pragma once
 
+#include "result.h"
+
 #include <QByteArray>
 #include <QIODevice>
 
@@ -15,10 +17,10 @@ public:
     // Appends a part carrying the whole content of `file` (open for reading,
     // of known size), with a file name and a content type; every double quote
     // in `fileName` is written as an underscore. The content is read straight
-    // into the body before this returns. False, and the body unusable, when
-    // the file could not be read whole.
-    bool addFilePart(const QByteArray &name, const QByteArray &fileName,
-                     const QByteArray &contentType, QIODevice &file);
+    // into the body before this returns. When the file could not be read
+    // whole, the failure is the file's own error text and the body unusable.
+    common::Result<void> addFilePart(const QByteArray &name, const QByteArray &fileName,
+                                     const QByteArray &contentType, QIODevice &file);
     // Appends a part carrying a text value (UTF-8 bytes).
     void addTextPart(const QByteArray &name, const QByteArray &value);
 

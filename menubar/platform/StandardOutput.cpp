@@ -1,10 +1,10 @@
 #include "StandardOutput.h"
 
 #include "Utf8Text.h"
+#include "write_all.h"
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <mutex>
 #include <string>
 
@@ -20,20 +20,6 @@ std::mutex &standardOutputMutex() {
     return mutex;
 }
 
-void writeAll(int fd, std::string_view bytes) {
-    // A pipe splits only a write larger than its free room; the rest follows.
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 // One write for the text and its line feed, so that the line stays whole
 // also among other processes writing to the same pipe.
 void writeLine(int fd, std::string_view text) {
@@ -41,7 +27,7 @@ void writeLine(int fd, std::string_view text) {
     line.reserve(text.size() + 1);
     line.append(text);
     line.push_back('\n');
-    writeAll(fd, line);
+    common::writeAll(fd, line);
 }
 
 } // namespace
@@ -55,14 +41,14 @@ void printRepairedLine(std::string_view bytes) {
     const std::lock_guard lock(standardOutputMutex());
     Utf8Repair repair;
     while (bytes.size() > kPieceSize) {
-        writeAll(STDOUT_FILENO, repair.next(bytes.substr(0, kPieceSize)));
+        common::writeAll(STDOUT_FILENO, repair.next(bytes.substr(0, kPieceSize)));
         bytes.remove_prefix(kPieceSize);
     }
     // The last piece goes out with the line feed in one write.
     std::string last(repair.next(bytes));
     last.append(repair.finish());
     last.push_back('\n');
-    writeAll(STDOUT_FILENO, last);
+    common::writeAll(STDOUT_FILENO, last);
 }
 
 void printErrorLine(std::string_view text) {

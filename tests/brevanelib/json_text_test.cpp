@@ -10,7 +10,7 @@ namespace {
 
 std::string encoded(std::string_view text) {
     std::string out;
-    brevanelib::appendJsonString(out, text);
+    brevanelib::appendScriptSafeJsonString(out, text);
     return out;
 }
 

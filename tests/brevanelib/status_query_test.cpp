@@ -61,7 +61,7 @@ protected:
     // Writes the first install folder's info file and runs the query.
     std::string query(const std::string &infoText) {
         testsupport::writeFile(paths_[0], infoText);
-        return brevanelib::trayIconStatusInner(paths_).json;
+        return brevanelib::trayIconStatusInner(paths_);
     }
 
     // Runs the query with the info file pointing at `address`.
@@ -314,8 +314,7 @@ TEST_F(StatusQueryTest, OverlappingCallsEachGetTheirOwnDaemonsAnswer) {
     for (int t = 0; t < 2; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 50; ++i) {
-                results[t].push_back(
-                    brevanelib::trayIconStatusInner(t == 0 ? paths_ : otherPaths).json);
+                results[t].push_back(brevanelib::trayIconStatusInner(t == 0 ? paths_ : otherPaths));
             }
         });
     }
@@ -357,7 +356,7 @@ TEST_F(DefaultServerTest, EmptyAddressAsksPort53OfTheLocalSystem) {
 TEST_F(DefaultServerTest, FailureWithoutInfoFilesHasEmptyTexts) {
     respond_ = [](std::string_view) { return std::vector<std::string>{std::string(11, '\0')}; };
     EXPECT_EQ(
-        brevanelib::trayIconStatusInner(paths_).json,
+        brevanelib::trayIconStatusInner(paths_),
         R"json({"error":"reply from 127.0.0.1:53 is shorter than a DNS header (11 bytes)",)json"
         R"("version":"","hostname":"","api_sync":"","isRunning":false,"isEncrypted":false,)"
         R"("allowRemoteDiagnostics":false,"allowSharingDiagnostics":false})");

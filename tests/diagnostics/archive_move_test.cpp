@@ -1,6 +1,7 @@
 // Moving the archive into its destination folder without replacing anything.
 #include "ArchiveMove.h"
 #include "mount_namespace.h"
+#include "outcome.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,9 @@ std::string noise(std::size_t size) {
 TEST(ArchiveMove, RenamesWithinOneFileSystem) {
     TempDir dir;
     writeFile(dir / "from.zip", "archive");
-    EXPECT_EQ(moveWithoutReplacing((dir / "from.zip").string(), (dir / "to.zip").string()),
-              std::nullopt);
+    EXPECT_EQ(
+        outcomeOf(moveWithoutReplacing((dir / "from.zip").string(), (dir / "to.zip").string())),
+        "ok");
     EXPECT_EQ(readFile(dir / "to.zip"), "archive");
     EXPECT_FALSE(std::filesystem::exists(dir / "from.zip"));
 }
@@ -36,8 +38,9 @@ TEST(ArchiveMove, NeverReplacesAnExistingItem) {
     TempDir dir;
     writeFile(dir / "from.zip", "new");
     writeFile(dir / "to.zip", "old");
-    EXPECT_EQ(moveWithoutReplacing((dir / "from.zip").string(), (dir / "to.zip").string()),
-              (dir / "to.zip").string() + ": File exists");
+    EXPECT_EQ(
+        outcomeOf(moveWithoutReplacing((dir / "from.zip").string(), (dir / "to.zip").string())),
+        (dir / "to.zip").string() + ": File exists");
     EXPECT_EQ(readFile(dir / "to.zip"), "old");
     EXPECT_EQ(readFile(dir / "from.zip"), "new");
 }
@@ -55,8 +58,9 @@ TEST(ArchiveMoveAcrossFileSystems, CopiesThenRemovesTheSource) {
     const std::string bytes = noise(3 << 20);
     writeFile(dir / "from.zip", bytes);
 
-    EXPECT_EQ(moveWithoutReplacing((dir / "from.zip").string(), (dir / "other/to.zip").string()),
-              std::nullopt);
+    EXPECT_EQ(outcomeOf(moveWithoutReplacing((dir / "from.zip").string(),
+                                             (dir / "other/to.zip").string())),
+              "ok");
     EXPECT_EQ(readFile(dir / "other/to.zip"), bytes);
     EXPECT_FALSE(std::filesystem::exists(dir / "from.zip"));
 }
@@ -74,7 +78,8 @@ TEST(ArchiveMoveAcrossFileSystems, NeverReplacesAnExistingItem) {
     writeFile(dir / "from.zip", "new");
     writeFile(dir / "other/to.zip", "old");
 
-    EXPECT_EQ(moveWithoutReplacing((dir / "from.zip").string(), (dir / "other/to.zip").string()),
+    EXPECT_EQ(outcomeOf(moveWithoutReplacing((dir / "from.zip").string(),
+                                             (dir / "other/to.zip").string())),
               (dir / "other/to.zip").string() + ": File exists");
     EXPECT_EQ(readFile(dir / "other/to.zip"), "old");
     EXPECT_EQ(readFile(dir / "from.zip"), "new");
@@ -93,7 +98,8 @@ TEST(ArchiveMoveAcrossFileSystems, CopyCutShortLeavesNothingAndKeepsTheSource) {
     const std::string bytes = noise(2 << 20);
     writeFile(dir / "from.zip", bytes);
 
-    EXPECT_EQ(moveWithoutReplacing((dir / "from.zip").string(), (dir / "small/to.zip").string()),
+    EXPECT_EQ(outcomeOf(moveWithoutReplacing((dir / "from.zip").string(),
+                                             (dir / "small/to.zip").string())),
               (dir / "small/to.zip").string() + ": No space left on device");
     EXPECT_FALSE(std::filesystem::exists(dir / "small/to.zip"));
     EXPECT_EQ(readFile(dir / "from.zip"), bytes);

@@ -1,6 +1,7 @@
 // Child processes of a run: the script and the console-user program.
 #include "ChildProcess.h"
 #include "DiagnosticReportGenerator.h"
+#include "outcome.h"
 #include "stdout_capture.h"
 #include "temp_dir.h"
 
@@ -28,33 +29,34 @@ void expectNoChildLeft() {
 }
 
 TEST(ChildProcess, OnePipeCarriesStandardOutputAndError) {
-    const ChildRun run = runChild("/bin/sh", {"-c", "echo out; echo err >&2; echo out2"},
-                                  ChildOutput::StandardOutputAndError, true);
-    EXPECT_TRUE(run.started);
-    EXPECT_EQ(run.output, "out\nerr\nout2\n");
+    const auto output = runChild("/bin/sh", {"-c", "echo out; echo err >&2; echo out2"},
+                                 ChildOutput::StandardOutputAndError, true);
+    ASSERT_EQ(outcomeOf(output), "ok");
+    EXPECT_EQ(*output, "out\nerr\nout2\n");
     expectNoChildLeft();
 }
 
 TEST(ChildProcess, StandardErrorCanStayOurs) {
-    const ChildRun run = runChild("/bin/sh", {"-c", "echo out; echo err >&2"},
-                                  ChildOutput::StandardOutputOnly, true);
-    EXPECT_EQ(run.output, "out\n");
+    const auto output = runChild("/bin/sh", {"-c", "echo out; echo err >&2"},
+                                 ChildOutput::StandardOutputOnly, true);
+    ASSERT_EQ(outcomeOf(output), "ok");
+    EXPECT_EQ(*output, "out\n");
     expectNoChildLeft();
 }
 
 TEST(ChildProcess, ArgumentsReachTheProgramUnparsed) {
     TempDir dir;
     const std::string tricky = "$(touch " + (dir / "ran").string() + "); 'quoted' *";
-    const ChildRun run = runChild("/bin/echo", {tricky, ""}, ChildOutput::StandardOutputOnly, true);
-    EXPECT_EQ(run.output, tricky + " \n");
+    const auto output = runChild("/bin/echo", {tricky, ""}, ChildOutput::StandardOutputOnly, true);
+    ASSERT_EQ(outcomeOf(output), "ok");
+    EXPECT_EQ(*output, tricky + " \n");
     EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
 }
 
 TEST(ChildProcess, ProgramIsNotLookedUpInTheSearchPath) {
-    const ChildRun run =
-        runChild("sh", {"-c", "echo found"}, ChildOutput::StandardOutputOnly, true);
-    EXPECT_FALSE(run.started);
-    EXPECT_EQ(run.startError, ENOENT);
+    EXPECT_EQ(
+        outcomeOf(runChild("sh", {"-c", "echo found"}, ChildOutput::StandardOutputOnly, true)),
+        "sh: No such file or directory");
 }
 
 TEST(ExecuteShellCommand, ProgramThatCannotStartIsOneLine) {
@@ -99,11 +101,12 @@ TEST(ConsoleUserProgram, GnuStatNamesTheConsoleOwner) {
     if (::stat("/dev/console", &console) != 0) {
         GTEST_SKIP() << "no /dev/console here";
     }
-    const ChildRun expected = runChild("/usr/bin/id", {"-nu", std::to_string(console.st_uid)},
-                                       ChildOutput::StandardOutputOnly, true);
+    const auto expected = runChild("/usr/bin/id", {"-nu", std::to_string(console.st_uid)},
+                                   ChildOutput::StandardOutputOnly, true);
+    ASSERT_EQ(outcomeOf(expected), "ok");
     const DiagnosticRunEnvironment fixed;
     EXPECT_EQ(getUsername(fixed.consoleUserProgram, fixed.consoleUserArguments),
-              QString::fromStdString(expected.output).trimmed());
+              QString::fromStdString(*expected).trimmed());
 }
 
 // What the application hands its children unless the spawn resets it:

@@ -1,5 +1,6 @@
 // Opening, writing into and removing the scratch folder.
 #include "ScratchFolder.h"
+#include "outcome.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ TEST(ScratchFolderWrite, ReplacesTheWholeContent) {
     writeFile(dir / "diagnostics_info.json", std::string(100, 'x'));
     const ScratchFolder folder = ScratchFolder::open(dir.path().string());
 
-    EXPECT_EQ(folder.writeFile("diagnostics_info.json", "{}"), std::nullopt);
+    EXPECT_EQ(outcomeOf(folder.writeFile("diagnostics_info.json", "{}")), "ok");
     EXPECT_EQ(readFile(dir / "diagnostics_info.json"), "{}");
 }
 
@@ -77,14 +78,14 @@ TEST(ScratchFolderWrite, RefusesAFifoWithoutHanging) {
     ASSERT_EQ(::mkfifo((dir / "diagnostics_info.json").c_str(), 0600), 0);
     const ScratchFolder folder = ScratchFolder::open(dir.path().string());
 
-    EXPECT_EQ(folder.writeFile("diagnostics_info.json", "{}"),
+    EXPECT_EQ(outcomeOf(folder.writeFile("diagnostics_info.json", "{}")),
               (dir / "diagnostics_info.json").string() + ": No such device or address");
 }
 
 TEST(ScratchFolderWrite, MissingFolderNamesTheFile) {
     TempDir dir;
     const ScratchFolder folder = ScratchFolder::open((dir / "gone").string());
-    EXPECT_EQ(folder.writeFile("diagnostics_info.json", "{}"),
+    EXPECT_EQ(outcomeOf(folder.writeFile("diagnostics_info.json", "{}")),
               (dir / "gone" / "diagnostics_info.json").string() + ": No such file or directory");
 }
 
@@ -96,7 +97,7 @@ TEST(ScratchFolderWrite, FolderReplacedByALinkAfterOpeningIsStillTheOneOpened) {
     std::filesystem::rename(dir / "VornquistLogs", dir / "moved");
     std::filesystem::create_directory_symlink(dir / "outside", dir / "VornquistLogs");
 
-    EXPECT_EQ(folder.writeFile("diagnostics_info.json", "{}"), std::nullopt);
+    EXPECT_EQ(outcomeOf(folder.writeFile("diagnostics_info.json", "{}")), "ok");
     EXPECT_TRUE(std::filesystem::exists(dir / "moved" / "diagnostics_info.json"));
     EXPECT_FALSE(std::filesystem::exists(dir / "outside" / "diagnostics_info.json"));
 }
@@ -109,7 +110,7 @@ TEST(ScratchFolderRemove, RemovesNestedFoldersAndKeepsLinkTargets) {
     std::filesystem::create_directory_symlink(dir / "outside", scratch / "a" / "link");
     const ScratchFolder folder = ScratchFolder::open(scratch.string());
 
-    EXPECT_EQ(folder.removeAll(), std::nullopt);
+    EXPECT_EQ(outcomeOf(folder.removeAll()), "ok");
     EXPECT_FALSE(std::filesystem::exists(scratch));
     EXPECT_EQ(readFile(dir / "outside" / "kept.log"), "kept");
 }
@@ -117,7 +118,8 @@ TEST(ScratchFolderRemove, RemovesNestedFoldersAndKeepsLinkTargets) {
 TEST(ScratchFolderRemove, MissingFolderIsAFailure) {
     TempDir dir;
     const ScratchFolder folder = ScratchFolder::open((dir / "gone").string());
-    EXPECT_EQ(folder.removeAll(), (dir / "gone").string() + ": No such file or directory");
+    EXPECT_EQ(outcomeOf(folder.removeAll()),
+              (dir / "gone").string() + ": No such file or directory");
 }
 
 } // namespace

@@ -1,15 +1,21 @@
 // The scratch folder lives where every local user can write: a run must not
 // be steered out of it by links or by a folder that someone else made.
 #include "FolderArchive.h"
-#include "UniqueFd.h"
 #include "mount_namespace.h"
+#include "outcome.h"
 #include "run_fixture.h"
+#include "unique_fd.h"
 #include "zip_reader.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <random>
+#include <thread>
 
 namespace {
 
@@ -182,14 +188,46 @@ TEST(PackFolder, KeepsWhatTheFolderOwnerOrRootOwns) {
     writeFile(folder / "stranger.log", "planted");
     giveTo(folder / "stranger.log", *stranger);
     giveTo(folder, *owner);
-    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const common::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
-    const auto packed = packFolder(fd.get(), "logs", (dir / "logs.zip").string(), 5);
+    const auto leftOut = packFolder(fd.get(), "logs", (dir / "logs.zip").string(), 5);
 
-    EXPECT_EQ(packed.failure, std::nullopt);
-    EXPECT_EQ(packed.leftOut, std::vector<std::string>{"logs/stranger.log"});
+    ASSERT_EQ(outcomeOf(leftOut), "ok");
+    EXPECT_EQ(*leftOut, std::vector<std::string>{"logs/stranger.log"});
     EXPECT_EQ(entryNames(readZip(dir / "logs.zip")),
               (std::vector<std::string>{"logs/", "logs/owner.log", "logs/root.log"}));
+}
+
+// Files are opened only while the archive is written. One that is gone by
+// then (or swapped for someone else's) fails the whole archive, which names
+// it and leaves nothing behind.
+TEST(PackFolder, FileGoneBeforeItIsReadFailsTheArchiveByName) {
+    testsupport::TempDir dir;
+    const auto folder = dir / "logs";
+    // Random bytes deflate slowly enough for the removal to come first.
+    std::mt19937 generator(7);
+    std::string noise(4 << 20, '\0');
+    for (char &byte : noise) {
+        byte = static_cast<char>(generator());
+    }
+    writeFile(folder / "a.log", noise);
+    writeFile(folder / "b.log", "read after a.log");
+    const common::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const common::UniqueFd watch(::inotify_init1(IN_CLOEXEC));
+    ASSERT_TRUE(watch);
+    ASSERT_GE(::inotify_add_watch(watch.get(), (folder / "a.log").c_str(), IN_OPEN), 0);
+    std::thread remover([&] {
+        pollfd opened{watch.get(), POLLIN, 0};
+        if (::poll(&opened, 1, 10'000) == 1) {
+            ::unlink((folder / "b.log").c_str());
+        }
+    });
+
+    const auto packed = packFolder(fd.get(), "logs", (dir / "logs.zip").string(), 5);
+    remover.join();
+
+    EXPECT_EQ(outcomeOf(packed), "logs/b.log: No such file or directory");
+    EXPECT_FALSE(std::filesystem::exists(dir / "logs.zip"));
 }
 
 class CrossDeviceRunTest : public DiagnosticRunTest {};

@@ -1,15 +1,18 @@
 // The text forms the upload and the reports write: UTF-8 repair (whole and in
 // pieces), JSON strings, report bodies, logged header values and the
-// multipart boundary.
+// multipart boundary; the client identifier as the run and the upload copy it.
 #include "JsonText.h"
 #include "MultipartForm.h"
 #include "OptionalText.h"
+#include "ReportingService.h"
 #include "RunStatusReport.h"
 #include "Utf8Text.h"
 #include "temp_dir.h"
 #include "uuid_form.h"
 
 #include <QFile>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -79,8 +82,28 @@ TEST(JsonText, EscapesLikeTheServiceExpects) {
         {"x\xff", "\"x" + fffd + "\""},
     };
     for (const auto &[text, json] : cases) {
-        EXPECT_EQ(platform::jsonString(text), json);
+        EXPECT_EQ(platform::jsonStringEscapingSolidus(text), json);
     }
+}
+
+// The one way the run and the upload take over the status library's text.
+TEST(ClientId, CopiesRepairedUtf8AndFreesTheBlock) {
+    const std::pair<const char *, std::string> cases[] = {
+        {"agent-42", "agent-42"},
+        {"", ""},
+        {"ab\xff"
+         "c\xe2\x82",
+         "ab" + fffd + "c" + fffd},
+        {"\xe2\x82"
+         "A",
+         fffd + "A"},
+    };
+    for (const auto &[text, copied] : cases) {
+        SCOPED_TRACE(text);
+        // The sanitizer build reports a block that is not freed.
+        EXPECT_EQ(diagnostics::copyClientId([text = text] { return ::strdup(text); }), copied);
+    }
+    EXPECT_EQ(diagnostics::copyClientId([]() -> char * { return nullptr; }), "");
 }
 
 TEST(RunStatusBody, ErrorAloneChoosesTheShape) {

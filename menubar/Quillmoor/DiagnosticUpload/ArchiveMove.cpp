@@ -1,7 +1,8 @@
 #include "ArchiveMove.h"
 
 #include "ErrorText.h"
-#include "UniqueFd.h"
+#include "unique_fd.h"
+#include "write_all.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -10,47 +11,43 @@
 #include <cerrno>
 #include <vector>
 
+using common::Result;
+using common::UniqueFd;
+
 namespace {
 
-// Copies all of `source` into `target`; returns 0 or the errno value.
-int copyAll(int source, int target) {
+// Copies all of `source` into `target`. False, with errno set, when a read or
+// a write fails.
+bool copyAll(int source, int target) {
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        ssize_t got = ::read(source, buffer.data(), buffer.size());
+        const ssize_t got = ::read(source, buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return errno;
+            return false;
         }
         if (got == 0) {
-            return 0;
+            return true;
         }
-        const char *data = buffer.data();
-        while (got > 0) {
-            const ssize_t written = ::write(target, data, static_cast<std::size_t>(got));
-            if (written < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return errno;
-            }
-            data += written;
-            got -= written;
+        if (!common::writeAll(target,
+                              std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+            return false;
         }
     }
 }
 
-std::optional<std::string> copyThenRemove(const std::string &from, const std::string &to) {
+Result<void> copyThenRemove(const std::string &from, const std::string &to) {
     UniqueFd source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!source) {
-        return describeSystemError(from, errno);
+        return systemFailure(from, errno);
     }
     UniqueFd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!target) {
-        return describeSystemError(to, errno);
+        return systemFailure(to, errno);
     }
-    int error = copyAll(source.get(), target.get());
+    int error = copyAll(source.get(), target.get()) ? 0 : errno;
     if (error == 0 && ::fsync(target.get()) != 0) {
         error = errno;
     }
@@ -60,21 +57,21 @@ std::optional<std::string> copyThenRemove(const std::string &from, const std::st
     if (error != 0) {
         // The destination is ours (O_EXCL made it); a cut archive must not stay.
         ::unlink(to.c_str());
-        return describeSystemError(to, error);
+        return systemFailure(to, error);
     }
     ::unlink(from.c_str());
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
 
-std::optional<std::string> moveWithoutReplacing(const std::string &from, const std::string &to) {
+Result<void> moveWithoutReplacing(const std::string &from, const std::string &to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return std::nullopt;
+        return {};
     }
     const int error = errno;
     if (error == EXDEV || error == EINVAL) {
         return copyThenRemove(from, to);
     }
-    return describeSystemError(to, error);
+    return systemFailure(to, error);
 }

@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 
-#include "UniqueFd.h"
+#include "ErrorText.h"
+#include "unique_fd.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -101,16 +102,15 @@ void reap(pid_t pid) {
 
 } // namespace
 
-ChildRun runChild(const std::string &program, const std::vector<std::string> &arguments,
-                  ChildOutput route, bool keepOutput) {
-    ChildRun run;
+common::Result<std::string> runChild(const std::string &program,
+                                     const std::vector<std::string> &arguments, ChildOutput route,
+                                     bool keepOutput) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
-        run.startError = errno;
-        return run;
+        return systemFailure(program, errno);
     }
-    UniqueFd readEnd(ends[0]);
-    UniqueFd writeEnd(ends[1]);
+    common::UniqueFd readEnd(ends[0]);
+    common::UniqueFd writeEnd(ends[1]);
 
     SpawnActions actions;
     int error = actions.redirect(writeEnd.get(), STDOUT_FILENO);
@@ -122,8 +122,7 @@ ChildRun runChild(const std::string &program, const std::vector<std::string> &ar
         error = attributes.error();
     }
     if (error != 0) {
-        run.startError = error;
-        return run;
+        return systemFailure(program, error);
     }
 
     std::vector<char *> argv;
@@ -138,13 +137,12 @@ ChildRun runChild(const std::string &program, const std::vector<std::string> &ar
     error =
         ::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
     if (error != 0) {
-        run.startError = error;
-        return run;
+        return systemFailure(program, error);
     }
-    run.started = true;
     // Our copy of the writing end must go, or the read below never sees the end.
     writeEnd.reset();
-    readToEnd(readEnd.get(), keepOutput, run.output);
+    std::string output;
+    readToEnd(readEnd.get(), keepOutput, output);
     reap(pid);
-    return run;
+    return output;
 }

@@ -1,6 +1,8 @@
 // Runs a program as a child process with a pipe of our own on its output.
 #pragma once
 
+#include "result.h"
+
 #include <string>
 #include <vector>
 
@@ -9,17 +11,14 @@ enum class ChildOutput {
     StandardOutputOnly,     // standard error stays ours
 };
 
-struct ChildRun {
-    bool started = false;
-    int startError = 0; // errno value when the child could not be started
-    std::string output; // what was read, when it was asked to be kept
-};
-
 // Starts `program` (a path; no search path is consulted and no shell parses
 // anything) with `arguments` after its name, our environment, working folder
 // and standard input, every signal at its default and none blocked. Reads
 // the pipe until every process holding its writing end (the child and
 // anything that inherited it) has closed it, then reaps the child. Nothing
-// bounds the time this takes.
-ChildRun runChild(const std::string &program, const std::vector<std::string> &arguments,
-                  ChildOutput route, bool keepOutput);
+// bounds the time this takes. Gives what was read when `keepOutput` asks for
+// it (else the empty text), or, when the child could not be started, a
+// failure described as "program: reason".
+common::Result<std::string> runChild(const std::string &program,
+                                     const std::vector<std::string> &arguments, ChildOutput route,
+                                     bool keepOutput);

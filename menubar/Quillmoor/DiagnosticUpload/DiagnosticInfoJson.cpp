@@ -24,7 +24,8 @@ std::string serializeDiagnosticInfo(const DiagnosticInfo &info) {
         out.append(key);
         out.append("\":");
         const QByteArray bytes = value->toUtf8();
-        out.append(platform::jsonString(std::string_view(bytes.constData(), bytes.size())));
+        out.append(
+            platform::jsonStringEscapingSolidus(std::string_view(bytes.constData(), bytes.size())));
     }
     out.push_back('}');
     return out;

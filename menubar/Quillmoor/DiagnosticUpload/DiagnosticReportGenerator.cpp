@@ -4,7 +4,6 @@
 #include "ChildProcess.h"
 #include "DateLocale.h"
 #include "DiagnosticInfoJson.h"
-#include "ErrorText.h"
 #include "FolderArchive.h"
 #include "ScratchFolder.h"
 #include "StandardOutput.h"
@@ -74,8 +73,8 @@ std::string leftOutLine(const std::vector<std::string> &entries) {
     return line;
 }
 
-void reportStartFailure(const std::string &program, int error) {
-    platform::printLine("Unable to start " + describeSystemError(program, error));
+void reportStartFailure(const common::Failure &failure) {
+    platform::printLine("Unable to start " + failure.description);
 }
 
 // A private folder for the temporary archive, removed with what is in it.
@@ -136,27 +135,27 @@ QString getCurrentTimestamp() {
 }
 
 void executeShellCommand(const std::string &launchPath, const std::vector<std::string> &arguments) {
-    const ChildRun run =
+    const auto run =
         runChild(launchPath, arguments, ChildOutput::StandardOutputAndError, /*keepOutput=*/false);
-    if (!run.started) {
-        reportStartFailure(launchPath, run.startError);
+    if (!run) {
+        reportStartFailure(run.failure());
     }
 }
 
 std::optional<QString> getUsername(const std::string &program,
                                    const std::vector<std::string> &arguments) {
-    const ChildRun run =
+    const auto output =
         runChild(program, arguments, ChildOutput::StandardOutputOnly, /*keepOutput=*/true);
-    if (!run.started) {
-        reportStartFailure(program, run.startError);
+    if (!output) {
+        reportStartFailure(output.failure());
         return std::nullopt;
     }
     // Strict: any ill-formed sequence makes the whole output unusable. A
     // leading byte-order mark is kept as a character, like any other.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
                                                        QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(
-        QByteArrayView(run.output.data(), static_cast<qsizetype>(run.output.size())));
+    const QString text =
+        decoder.decode(QByteArrayView(output->data(), static_cast<qsizetype>(output->size())));
     if (decoder.hasError()) {
         return std::nullopt;
     }
@@ -166,17 +165,19 @@ std::optional<QString> getUsername(const std::string &program,
 void createDiagnosticInfoFile(const QString &diagnosticInfoJSONString,
                               const ScratchFolder &folder) {
     const QByteArray bytes = diagnosticInfoJSONString.toUtf8();
-    if (const auto failure = folder.writeFile(
-            kInfoFileName,
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-        platform::printLine("Unable to save diagnostics_info.json file: " + *failure);
+    const auto written = folder.writeFile(
+        kInfoFileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!written) {
+        platform::printLine("Unable to save diagnostics_info.json file: " +
+                            written.failure().description);
     }
 }
 
 void deleteLogsFolder(const ScratchFolder &folder) {
-    if (const auto failure = folder.removeAll()) {
+    const auto removed = folder.removeAll();
+    if (!removed) {
         platform::printLine("Unable to delete VornquistLogs folder: " + std::string(" ") +
-                            *failure);
+                            removed.failure().description);
     }
 }
 
@@ -192,13 +193,13 @@ std::optional<QUrl> createZip(const QString &timeStamp, bool isRemoteDiagnostic,
     }
     const std::string temporaryArchive = temporary.path() + "/archive.zip";
     const std::string topLevelName = std::filesystem::path(folder.path()).filename().string();
-    const FolderPacking packed =
+    const auto leftOut =
         packFolder(folder.fd(), topLevelName, temporaryArchive, kArchiveCompressionLevel);
-    if (packed.failure) {
+    if (!leftOut) {
         return std::nullopt;
     }
-    if (!packed.leftOut.empty()) {
-        platform::printLine(leftOutLine(packed.leftOut));
+    if (!leftOut->empty()) {
+        platform::printLine(leftOutLine(*leftOut));
     }
 
     std::optional<std::string> destinationFolder;
@@ -212,7 +213,7 @@ std::optional<QUrl> createZip(const QString &timeStamp, bool isRemoteDiagnostic,
     }
     const std::string destination =
         *destinationFolder + kArchivePrefix + timeStamp.toStdString() + ".zip";
-    if (moveWithoutReplacing(temporaryArchive, destination)) {
+    if (!moveWithoutReplacing(temporaryArchive, destination)) {
         return std::nullopt;
     }
     deleteLogsFolder(folder);

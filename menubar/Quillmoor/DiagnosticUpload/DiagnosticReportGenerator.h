@@ -3,6 +3,8 @@
 // folder (or in /tmp for a remote run).
 #pragma once
 
+#include "install_folders.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -29,8 +31,8 @@ QString getCurrentTimestamp();
 // defaultDiagnosticRunEnvironment().
 struct DiagnosticRunEnvironment {
     // Each ends with a slash; the first that holds the script is used.
-    std::vector<std::string> installFolders{"/Library/Application Support/Vornquist Agent/",
-                                            "/Library/Application Support/Brevane/"};
+    std::vector<std::string> installFolders{common::kInstallFolders.begin(),
+                                            common::kInstallFolders.end()};
     std::string scriptName = "Vornquist_debugger.sh";
     std::string shellPath = "/bin/sh";
     // GNU stat's spelling of "the owner's name".
@@ -43,7 +45,7 @@ struct DiagnosticRunEnvironment {
     std::function<std::optional<std::string>()> downloadsFolder = userDownloadsFolder;
     std::function<QString()> timestamp = getCurrentTimestamp;
 
-    // The client identifier as the status library returns it (raw bytes).
+    // The client identifier as UTF-8 text, asked for anew on each call.
     std::function<std::string()> clientIdentifier;
     // A status model of the run's own, updated once; its host name.
     std::function<QString()> statusHostname;

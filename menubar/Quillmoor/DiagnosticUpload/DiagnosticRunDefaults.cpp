@@ -4,19 +4,13 @@
 #include "DiagnosticReportGenerator.h"
 
 #include "DiagnosticUpload.h"
+#include "ReportingService.h"
 #include "SystemStatus.h"
 #include "brevanelib.h"
 
-#include <cstdlib>
-
 DiagnosticRunEnvironment defaultDiagnosticRunEnvironment() {
     DiagnosticRunEnvironment environment;
-    environment.clientIdentifier = [] {
-        char *text = clientID();
-        std::string copy(text);
-        std::free(text);
-        return copy;
-    };
+    environment.clientIdentifier = [] { return diagnostics::copyClientId(clientID); };
     environment.statusHostname = [] {
         SystemStatus status;
         status.update();

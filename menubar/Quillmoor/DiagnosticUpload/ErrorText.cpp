@@ -1,10 +1,10 @@
 #include "ErrorText.h"
 
-#include <cstring>
+#include "errno_text.h"
 
-std::string describeSystemError(std::string_view path, int error) {
+common::Failure systemFailure(std::string_view path, int error) {
     std::string text(path);
     text.append(": ");
-    text.append(std::strerror(error));
-    return text;
+    text.append(common::errnoText(error));
+    return common::Failure{std::move(text)};
 }

@@ -2,7 +2,7 @@
 
 #include "ErrorText.h"
 #include "FolderListing.h"
-#include "UniqueFd.h"
+#include "unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+using common::Failure;
+using common::Result;
+using common::UniqueFd;
 
 namespace {
 
@@ -32,9 +36,9 @@ struct TrustedOwners {
 
 // Opens the regular file at `relativePath` below `rootFd` without following a
 // symbolic link anywhere on the way, and only through folders and to a file
-// that `owners` trusts. On failure sets `error`.
-UniqueFd openRegularFileBeneath(int rootFd, const std::string &relativePath,
-                                const TrustedOwners &owners, int &error) {
+// that `owners` trusts. A failure names the file as `entry`.
+Result<UniqueFd> openRegularFileBeneath(int rootFd, const std::string &relativePath,
+                                        const std::string &entry, const TrustedOwners &owners) {
     struct stat info {};
     UniqueFd current;
     int at = rootFd;
@@ -44,12 +48,10 @@ UniqueFd openRegularFileBeneath(int rootFd, const std::string &relativePath,
         const std::string part = relativePath.substr(start, slash - start);
         UniqueFd next(::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next || ::fstat(next.get(), &info) != 0) {
-            error = errno;
-            return UniqueFd();
+            return systemFailure(entry, errno);
         }
         if (!owners.trust(info.st_uid)) {
-            error = EPERM;
-            return UniqueFd();
+            return Failure{entry + ": a folder on its way is owned by another user"};
         }
         current = std::move(next);
         at = current.get();
@@ -58,17 +60,14 @@ UniqueFd openRegularFileBeneath(int rootFd, const std::string &relativePath,
     UniqueFd file(
         ::openat(at, relativePath.c_str() + start, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file || ::fstat(file.get(), &info) != 0) {
-        error = errno;
-        return UniqueFd();
+        return systemFailure(entry, errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        error = EINVAL;
-        return UniqueFd();
+        return Failure{entry + ": it is no longer a regular file"};
     }
     // What was listed may have been swapped for someone else's since.
     if (!owners.trust(info.st_uid)) {
-        error = EPERM;
-        return UniqueFd();
+        return Failure{entry + ": it is owned by another user"};
     }
     return file;
 }
@@ -78,11 +77,22 @@ UniqueFd openRegularFileBeneath(int rootFd, const std::string &relativePath,
 struct FileSource {
     int rootFd;
     std::string relativePath;
+    std::string entry;
     TrustedOwners owners;
     time_t mtime;
     zip_uint64_t size;
+    // libzip only learns that the file failed; what failed is kept here, the
+    // first time, for the failure of the whole archive.
+    Result<void> *firstFailure;
     UniqueFd fd;
     zip_error_t error;
+
+    void fail(int code, Failure failure) {
+        zip_error_set(&error, code, 0);
+        if (*firstFailure) {
+            *firstFailure = std::move(failure);
+        }
+    }
 };
 
 zip_int64_t fileSourceCallback(void *state, void *data, zip_uint64_t length,
@@ -90,13 +100,13 @@ zip_int64_t fileSourceCallback(void *state, void *data, zip_uint64_t length,
     auto *source = static_cast<FileSource *>(state);
     switch (command) {
     case ZIP_SOURCE_OPEN: {
-        int error = 0;
-        source->fd =
-            openRegularFileBeneath(source->rootFd, source->relativePath, source->owners, error);
-        if (!source->fd) {
-            zip_error_set(&source->error, ZIP_ER_OPEN, error);
+        Result<UniqueFd> opened = openRegularFileBeneath(source->rootFd, source->relativePath,
+                                                         source->entry, source->owners);
+        if (!opened) {
+            source->fail(ZIP_ER_OPEN, opened.failure());
             return -1;
         }
+        source->fd = std::move(opened).value();
         return 0;
     }
     case ZIP_SOURCE_READ:
@@ -106,7 +116,7 @@ zip_int64_t fileSourceCallback(void *state, void *data, zip_uint64_t length,
                 return got;
             }
             if (errno != EINTR) {
-                zip_error_set(&source->error, ZIP_ER_READ, errno);
+                source->fail(ZIP_ER_READ, systemFailure(source->entry, errno));
                 return -1;
             }
         }
@@ -144,19 +154,18 @@ public:
 
     // Adds the folder open as `folderFd`; `relativePath` is its path below the
     // root ("" for the root), `entryPrefix` the entry name that stands for it.
-    std::optional<std::string> addFolder(int folderFd, const std::string &relativePath,
-                                         const std::string &entryPrefix) {
-        int error = 0;
-        const auto names = listFolder(folderFd, error);
+    Result<void> addFolder(int folderFd, const std::string &relativePath,
+                           const std::string &entryPrefix) {
+        const auto names = listFolder(folderFd, entryPrefix);
         if (!names) {
-            return describeSystemError(entryPrefix, error);
+            return names.failure();
         }
         for (const std::string &name : *names) {
             const std::string relative = relativePath.empty() ? name : relativePath + "/" + name;
             const std::string entry = entryPrefix + "/" + name;
             struct stat info {};
             if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                return describeSystemError(entry, errno);
+                return systemFailure(entry, errno);
             }
             if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
                 continue; // FIFOs, sockets and devices
@@ -165,27 +174,35 @@ public:
                 leaveOut(entry, info);
                 continue;
             }
-            std::optional<std::string> failure;
-            if (S_ISDIR(info.st_mode)) {
-                failure = addSubfolder(folderFd, name, relative, entry);
-            } else if (S_ISREG(info.st_mode)) {
-                failure = addFile(relative, entry, info);
-            } else {
-                failure = addLink(folderFd, name, entry);
-            }
-            if (failure) {
-                return failure;
+            const Result<void> added = S_ISDIR(info.st_mode)
+                                           ? addSubfolder(folderFd, name, relative, entry)
+                                       : S_ISREG(info.st_mode) ? addFile(relative, entry, info)
+                                                               : addLink(folderFd, name, entry);
+            if (!added) {
+                return added;
             }
         }
-        return std::nullopt;
+        return {};
     }
 
-    std::optional<std::string> addFolderEntry(const std::string &entry, const struct stat &info) {
+    Result<void> addFolderEntry(const std::string &entry, const struct stat &info) {
         const zip_int64_t index = zip_dir_add(archive_, entry.c_str(), ZIP_FL_ENC_GUESS);
         if (index < 0) {
-            return failure(entry);
+            return zipFailure(entry);
         }
         return finishEntry(index, entry, info, unixAttributes(info.st_mode) | kMsDosFolderFlag);
+    }
+
+    // Writes the archive; a failure names the file that could not be read,
+    // when that was the cause.
+    Result<void> close(const std::string &archivePath) {
+        if (zip_close(archive_) == 0) {
+            return {};
+        }
+        if (!sourceFailure_) {
+            return sourceFailure_;
+        }
+        return Failure{archivePath + ": " + zip_strerror(archive_)};
     }
 
     std::vector<std::string> takeLeftOut() { return std::move(leftOut_); }
@@ -196,113 +213,118 @@ private:
     }
 
     struct Opened {
-        UniqueFd fd; // empty when failed or left out
+        UniqueFd fd; // empty when another user owns what was opened: it is left out
         struct stat info {};
-        std::optional<std::string> failure;
     };
 
     // Opens `name` in `folderFd` (never through a link) and checks the owner
     // again on what was opened, so that a swap after the listing is caught.
-    Opened openTrusted(int folderFd, const std::string &name, const std::string &entry, int flags) {
+    Result<Opened> openTrusted(int folderFd, const std::string &name, const std::string &entry,
+                               int flags) {
         Opened opened;
         opened.fd = UniqueFd(::openat(folderFd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
         if (!opened.fd || ::fstat(opened.fd.get(), &opened.info) != 0) {
-            opened.failure = describeSystemError(entry, errno);
-            opened.fd.reset();
-        } else if (!owners_.trust(opened.info.st_uid)) {
+            return systemFailure(entry, errno);
+        }
+        if (!owners_.trust(opened.info.st_uid)) {
             leaveOut(entry, opened.info);
             opened.fd.reset();
         }
         return opened;
     }
 
-    std::optional<std::string> addSubfolder(int parentFd, const std::string &name,
-                                            const std::string &relative, const std::string &entry) {
-        const Opened folder = openTrusted(parentFd, name, entry, O_RDONLY | O_DIRECTORY);
-        if (!folder.fd) {
-            return folder.failure;
+    Result<void> addSubfolder(int parentFd, const std::string &name, const std::string &relative,
+                              const std::string &entry) {
+        const Result<Opened> folder = openTrusted(parentFd, name, entry, O_RDONLY | O_DIRECTORY);
+        if (!folder) {
+            return folder.failure();
         }
-        if (auto failed = addFolderEntry(entry, folder.info)) {
-            return failed;
+        if (!folder->fd) {
+            return {};
         }
-        return addFolder(folder.fd.get(), relative, entry);
+        if (const Result<void> added = addFolderEntry(entry, folder->info); !added) {
+            return added;
+        }
+        return addFolder(folder->fd.get(), relative, entry);
     }
 
-    std::optional<std::string> addFile(const std::string &relative, const std::string &entry,
-                                       const struct stat &info) {
-        auto *state = new FileSource{
-            rootFd_,    relative, owners_, info.st_mtime, static_cast<zip_uint64_t>(info.st_size),
-            UniqueFd(), {}};
+    Result<void> addFile(const std::string &relative, const std::string &entry,
+                         const struct stat &info) {
+        auto *state =
+            new FileSource{rootFd_,         relative,      entry,
+                           owners_,         info.st_mtime, static_cast<zip_uint64_t>(info.st_size),
+                           &sourceFailure_, UniqueFd(),    {}};
         zip_error_init(&state->error);
         zip_source_t *source = zip_source_function(archive_, fileSourceCallback, state);
         if (source == nullptr) {
             zip_error_fini(&state->error);
             delete state;
-            return failure(entry);
+            return zipFailure(entry);
         }
         return addSource(source, entry, info, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(level_));
     }
 
     // The link itself is opened, so that its owner and its text belong to
     // the same link.
-    std::optional<std::string> addLink(int folderFd, const std::string &name,
-                                       const std::string &entry) {
-        const Opened link = openTrusted(folderFd, name, entry, O_PATH);
-        if (!link.fd) {
-            return link.failure;
+    Result<void> addLink(int folderFd, const std::string &name, const std::string &entry) {
+        const Result<Opened> link = openTrusted(folderFd, name, entry, O_PATH);
+        if (!link) {
+            return link.failure();
         }
-        const struct stat &info = link.info;
+        if (!link->fd) {
+            return {};
+        }
+        const struct stat &info = link->info;
         std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) + 1);
         ssize_t length;
         // Some file systems give a link no size.
-        while ((length = ::readlinkat(link.fd.get(), "", target.data(), target.size())) ==
+        while ((length = ::readlinkat(link->fd.get(), "", target.data(), target.size())) ==
                static_cast<ssize_t>(target.size())) {
             target.resize(target.size() * 2);
         }
         if (length < 0) {
-            return describeSystemError(entry, errno);
+            return systemFailure(entry, errno);
         }
         void *copy = std::malloc(static_cast<std::size_t>(length) + 1);
         if (copy == nullptr) {
-            return describeSystemError(entry, ENOMEM);
+            return systemFailure(entry, ENOMEM);
         }
         std::memcpy(copy, target.data(), static_cast<std::size_t>(length));
         zip_source_t *source =
             zip_source_buffer(archive_, copy, static_cast<zip_uint64_t>(length), 1);
         if (source == nullptr) {
             std::free(copy);
-            return failure(entry);
+            return zipFailure(entry);
         }
         return addSource(source, entry, info, ZIP_CM_STORE, 0);
     }
 
-    std::optional<std::string> addSource(zip_source_t *source, const std::string &entry,
-                                         const struct stat &info, zip_int32_t method,
-                                         zip_uint32_t level) {
+    Result<void> addSource(zip_source_t *source, const std::string &entry, const struct stat &info,
+                           zip_int32_t method, zip_uint32_t level) {
         const zip_int64_t index = zip_file_add(archive_, entry.c_str(), source, ZIP_FL_ENC_GUESS);
         if (index < 0) {
             zip_source_free(source);
-            return failure(entry);
+            return zipFailure(entry);
         }
         if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), method, level) !=
             0) {
-            return failure(entry);
+            return zipFailure(entry);
         }
         return finishEntry(index, entry, info, unixAttributes(info.st_mode));
     }
 
-    std::optional<std::string> finishEntry(zip_int64_t index, const std::string &entry,
-                                           const struct stat &info, zip_uint32_t attributes) {
+    Result<void> finishEntry(zip_int64_t index, const std::string &entry, const struct stat &info,
+                             zip_uint32_t attributes) {
         const auto at = static_cast<zip_uint64_t>(index);
         if (zip_file_set_external_attributes(archive_, at, 0, kMadeOnUnix, attributes) != 0 ||
             zip_file_set_mtime(archive_, at, info.st_mtime, 0) != 0) {
-            return failure(entry);
+            return zipFailure(entry);
         }
-        return std::nullopt;
+        return {};
     }
 
-    std::optional<std::string> failure(const std::string &entry) {
-        return entry + ": " + zip_strerror(archive_);
+    Failure zipFailure(const std::string &entry) {
+        return Failure{entry + ": " + zip_strerror(archive_)};
     }
 
     zip_t *archive_;
@@ -310,38 +332,39 @@ private:
     TrustedOwners owners_;
     int level_;
     std::vector<std::string> leftOut_;
+    Result<void> sourceFailure_;
 };
 
 } // namespace
 
-FolderPacking packFolder(int folderFd, const std::string &topLevelName,
-                         const std::string &archivePath, int compressionLevel) {
+Result<std::vector<std::string>> packFolder(int folderFd, const std::string &topLevelName,
+                                            const std::string &archivePath, int compressionLevel) {
     struct stat rootInfo {};
     if (::fstat(folderFd, &rootInfo) != 0) {
-        return {describeSystemError(topLevelName, errno), {}};
+        return systemFailure(topLevelName, errno);
     }
     int openError = 0;
     zip_t *archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_EXCL, &openError);
     if (archive == nullptr) {
         zip_error_t error;
         zip_error_init_with_code(&error, openError);
-        std::string text = archivePath + ": " + zip_error_strerror(&error);
+        Failure failure{archivePath + ": " + zip_error_strerror(&error)};
         zip_error_fini(&error);
-        return {text, {}};
+        return failure;
     }
     Packer packer(archive, folderFd, TrustedOwners{::geteuid(), rootInfo.st_uid}, compressionLevel);
-    std::optional<std::string> failure = packer.addFolderEntry(topLevelName, rootInfo);
-    if (!failure) {
-        failure = packer.addFolder(folderFd, "", topLevelName);
+    Result<void> packed = packer.addFolderEntry(topLevelName, rootInfo);
+    if (packed) {
+        packed = packer.addFolder(folderFd, "", topLevelName);
     }
-    if (!failure) {
+    if (packed) {
         // libzip writes everything here, into a file of its own that it
         // renames to `archivePath` only on success.
-        if (zip_close(archive) == 0) {
-            return {std::nullopt, packer.takeLeftOut()};
+        packed = packer.close(archivePath);
+        if (packed) {
+            return packer.takeLeftOut();
         }
-        failure = archivePath + ": " + zip_strerror(archive);
     }
     zip_discard(archive);
-    return {failure, {}};
+    return packed.failure();
 }

@@ -1,7 +1,8 @@
 // Packs an open folder into a zip archive.
 #pragma once
 
-#include <optional>
+#include "result.h"
+
 #include <string>
 #include <vector>
 
@@ -9,14 +10,6 @@
 // faster than Info-ZIP's default at a few per cent more size; level 6 only
 // draws even with it (bench/zip_bench.sh).
 inline constexpr int kArchiveCompressionLevel = 5;
-
-struct FolderPacking {
-    // What went wrong; nothing is left at the archive's path then.
-    std::optional<std::string> failure;
-    // Entry names (a folder's with a slash at the end) of what was left out
-    // because another user owns it.
-    std::vector<std::string> leftOut;
-};
 
 // Writes a new zip archive at `archivePath` (nothing may be there yet) that
 // holds the folder open as `folderFd` under one top-level folder entry named
@@ -28,6 +21,9 @@ struct FolderPacking {
 // write to, that is what they planted. Files are opened relative to
 // `folderFd`, one at a time, while the archive is written, and a file that
 // has been swapped for someone else's by then fails the archive; `folderFd`
-// must stay open until this returns.
-FolderPacking packFolder(int folderFd, const std::string &topLevelName,
-                         const std::string &archivePath, int compressionLevel);
+// must stay open until this returns. Gives the entry names (a folder's with
+// a slash at the end) of what was left out because another user owns it; on
+// failure nothing is left at the archive's path.
+common::Result<std::vector<std::string>> packFolder(int folderFd, const std::string &topLevelName,
+                                                    const std::string &archivePath,
+                                                    int compressionLevel);

@@ -1,5 +1,7 @@
 #include "FolderListing.h"
 
+#include "ErrorText.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,18 +10,17 @@
 #include <cerrno>
 #include <cstring>
 
-std::optional<std::vector<std::string>> listFolder(int fd, int &error) {
+common::Result<std::vector<std::string>> listFolder(int fd, std::string_view path) {
     // The stream takes a copy, which shares the position with `fd`; hence the rewind.
     const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) {
-        error = errno;
-        return std::nullopt;
+        return systemFailure(path, errno);
     }
     DIR *dir = ::fdopendir(copy);
     if (dir == nullptr) {
-        error = errno;
+        const int error = errno;
         ::close(copy);
-        return std::nullopt;
+        return systemFailure(path, error);
     }
     ::rewinddir(dir);
     std::vector<std::string> names;
@@ -33,8 +34,7 @@ std::optional<std::vector<std::string>> listFolder(int fd, int &error) {
     const int readError = errno;
     ::closedir(dir);
     if (readError != 0) {
-        error = readError;
-        return std::nullopt;
+        return systemFailure(path, readError);
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -1,10 +1,12 @@
 // Reading the names in a folder that is already open.
 #pragma once
 
-#include <optional>
+#include "result.h"
+
 #include <string>
+#include <string_view>
 #include <vector>
 
-// The names in the open folder `fd`, sorted, without "." and "..". On failure
-// returns none and sets `error` to the errno value.
-std::optional<std::vector<std::string>> listFolder(int fd, int &error);
+// The names in the open folder `fd`, sorted, without "." and "..". A failure
+// is described as "path: reason" with `path` standing for the folder.
+common::Result<std::vector<std::string>> listFolder(int fd, std::string_view path);

@@ -12,8 +12,8 @@ Printer standardOutputPrinter() {
     return Printer{&platform::printLine, &platform::printRepairedLine};
 }
 
-std::string copyClientId(const ReportingService &service) {
-    const std::unique_ptr<char, decltype(&std::free)> text(service.clientId(), &std::free);
+std::string copyClientId(const std::function<char *()> &clientId) {
+    const std::unique_ptr<char, decltype(&std::free)> text(clientId(), &std::free);
     // The library never hands out a null pointer; an absent text reads as empty.
     return text ? platform::repairUtf8(text.get()) : std::string();
 }

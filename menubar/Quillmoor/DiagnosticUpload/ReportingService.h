@@ -33,8 +33,9 @@ struct ReportingService {
     platform::HttpClient *http = nullptr;
 };
 
-// The client identifier at this moment: the bytes up to the NUL as UTF-8,
-// each ill-formed sequence replaced by U+FFFD. The block is freed.
-std::string copyClientId(const ReportingService &service);
+// The client identifier at this moment, from clientID() or a stand-in: the
+// bytes up to the NUL as UTF-8, each ill-formed sequence replaced by U+FFFD.
+// The block is freed; a null pointer reads as the empty text.
+std::string copyClientId(const std::function<char *()> &clientId);
 
 } // namespace diagnostics

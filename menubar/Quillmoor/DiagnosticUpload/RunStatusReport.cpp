@@ -10,12 +10,12 @@ namespace diagnostics {
 
 std::string runStatusBody(const std::string &clientId, const std::string &status,
                           const std::string &error) {
-    using platform::jsonString;
+    using platform::jsonStringEscapingSolidus;
     if (!error.empty()) {
-        return "{\"error_message\":" + jsonString(error) + "}";
+        return "{\"error_message\":" + jsonStringEscapingSolidus(error) + "}";
     }
-    return "{\"rc_diagnostic_report\":{\"user_agent_id\":" + jsonString(clientId) +
-           ",\"status\":" + jsonString(status) + "}}";
+    return "{\"rc_diagnostic_report\":{\"user_agent_id\":" + jsonStringEscapingSolidus(clientId) +
+           ",\"status\":" + jsonStringEscapingSolidus(status) + "}}";
 }
 
 std::shared_ptr<platform::HttpTask> sendRunStatusReport(const ReportingService &service,
@@ -26,7 +26,7 @@ std::shared_ptr<platform::HttpTask> sendRunStatusReport(const ReportingService &
     if (!address) {
         return nullptr;
     }
-    const std::string clientId = copyClientId(service);
+    const std::string clientId = copyClientId(service.clientId);
     const std::string body = runStatusBody(clientId, status, error);
 
     platform::HttpRequest request;

@@ -2,13 +2,18 @@
 
 #include "ErrorText.h"
 #include "FolderListing.h"
+#include "errno_text.h"
+#include "write_all.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+using common::Failure;
+using common::Result;
+using common::UniqueFd;
 
 namespace {
 
@@ -17,39 +22,38 @@ bool ownedByUsOrRoot(const struct stat &info) {
 }
 
 // Empties the open folder `fd` (shown to the user as `path`). Goes on after a
-// failure and keeps the first one.
-void removeContents(int fd, const std::string &path, std::optional<std::string> &firstFailure) {
-    auto fail = [&](const std::string &where, int error) {
-        if (!firstFailure) {
-            firstFailure = describeSystemError(where, error);
+// failure; `outcome` keeps the first one.
+void removeContents(int fd, const std::string &path, Result<void> &outcome) {
+    auto fail = [&outcome](Failure failure) {
+        if (outcome) {
+            outcome = std::move(failure);
         }
     };
-    int error = 0;
-    const auto names = listFolder(fd, error);
+    const auto names = listFolder(fd, path);
     if (!names) {
-        fail(path, error);
+        fail(names.failure());
         return;
     }
     for (const std::string &name : *names) {
         const std::string childPath = path + "/" + name;
         struct stat info {};
         if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            fail(childPath, errno);
+            fail(systemFailure(childPath, errno));
             continue;
         }
         if (S_ISDIR(info.st_mode)) {
             UniqueFd child(
                 ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!child) {
-                fail(childPath, errno);
+                fail(systemFailure(childPath, errno));
                 continue;
             }
-            removeContents(child.get(), childPath, firstFailure);
+            removeContents(child.get(), childPath, outcome);
             if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) {
-                fail(childPath, errno);
+                fail(systemFailure(childPath, errno));
             }
         } else if (::unlinkat(fd, name.c_str(), 0) != 0) {
-            fail(childPath, errno);
+            fail(systemFailure(childPath, errno));
         }
     }
 }
@@ -63,7 +67,7 @@ ScratchFolder ScratchFolder::open(const std::string &path) {
         if (error == ENOENT) {
             return ScratchFolder(State::Missing, path, UniqueFd(), {}, error);
         }
-        return ScratchFolder(State::Unsafe, path, UniqueFd(), std::strerror(error), 0);
+        return ScratchFolder(State::Unsafe, path, UniqueFd(), common::errnoText(error), 0);
     }
     if (S_ISLNK(seen.st_mode)) {
         return ScratchFolder(State::Unsafe, path, UniqueFd(), "it is a symbolic link", 0);
@@ -78,7 +82,7 @@ ScratchFolder ScratchFolder::open(const std::string &path) {
         if (error == ENOENT) {
             return ScratchFolder(State::Missing, path, UniqueFd(), {}, error);
         }
-        return ScratchFolder(State::Unsafe, path, UniqueFd(), std::strerror(error), 0);
+        return ScratchFolder(State::Unsafe, path, UniqueFd(), common::errnoText(error), 0);
     }
     // The checks hold for what we opened, not for whatever the path names later.
     if (opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino) {
@@ -94,12 +98,12 @@ std::string ScratchFolder::problem() const {
     return "Unable to use " + path_ + ": " + reason_;
 }
 
-std::string ScratchFolder::unusable(const std::string &where) const {
-    return state_ == State::Missing ? describeSystemError(where, error_) : path_ + ": " + reason_;
+Failure ScratchFolder::unusable(const std::string &where) const {
+    return state_ == State::Missing ? systemFailure(where, error_)
+                                    : Failure{path_ + ": " + reason_};
 }
 
-std::optional<std::string> ScratchFolder::writeFile(std::string_view name,
-                                                    std::string_view bytes) const {
+Result<void> ScratchFolder::writeFile(std::string_view name, std::string_view bytes) const {
     const std::string filePath = path_ + "/" + std::string(name);
     if (state_ != State::Usable) {
         return unusable(filePath);
@@ -109,46 +113,36 @@ std::optional<std::string> ScratchFolder::writeFile(std::string_view name,
     UniqueFd file(::openat(fd_.get(), std::string(name).c_str(),
                            O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
     if (!file) {
-        return describeSystemError(filePath, errno);
+        return systemFailure(filePath, errno);
     }
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) {
-        return describeSystemError(filePath, errno);
+        return systemFailure(filePath, errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        return filePath + ": not a regular file";
+        return Failure{filePath + ": not a regular file"};
     }
     if (::ftruncate(file.get(), 0) != 0) {
-        return describeSystemError(filePath, errno);
+        return systemFailure(filePath, errno);
     }
-    const char *data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(file.get(), data, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return describeSystemError(filePath, errno);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+    if (!common::writeAll(file.get(), bytes)) {
+        return systemFailure(filePath, errno);
     }
     if (file.reset() != 0) {
-        return describeSystemError(filePath, errno);
+        return systemFailure(filePath, errno);
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> ScratchFolder::removeAll() const {
+Result<void> ScratchFolder::removeAll() const {
     if (state_ != State::Usable) {
         return unusable(path_);
     }
-    std::optional<std::string> firstFailure;
-    removeContents(fd_.get(), path_, firstFailure);
+    Result<void> outcome;
+    removeContents(fd_.get(), path_, outcome);
     // rmdir never follows a link and only takes an empty folder.
-    if (::rmdir(path_.c_str()) != 0 && !firstFailure) {
-        firstFailure = describeSystemError(path_, errno);
+    if (::rmdir(path_.c_str()) != 0 && outcome) {
+        outcome = systemFailure(path_, errno);
     }
-    return firstFailure;
+    return outcome;
 }

@@ -4,9 +4,9 @@
 // that descriptor without following symbolic links.
 #pragma once
 
-#include "UniqueFd.h"
+#include "result.h"
+#include "unique_fd.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,25 +29,25 @@ public:
     std::string problem() const;
 
     // Writes `bytes` as the file `name` in the folder, replacing its content;
-    // a symbolic link or anything but a regular file there is refused. Returns
-    // the error description ("path: reason") on failure.
-    std::optional<std::string> writeFile(std::string_view name, std::string_view bytes) const;
+    // a symbolic link or anything but a regular file there is refused. A
+    // failure is described as "path: reason".
+    common::Result<void> writeFile(std::string_view name, std::string_view bytes) const;
 
     // Removes the folder with everything in it; links are removed, never
-    // followed. Returns the description of the first failure.
-    std::optional<std::string> removeAll() const;
+    // followed. Goes on after a failure and gives the first one.
+    common::Result<void> removeAll() const;
 
 private:
-    ScratchFolder(State state, std::string path, UniqueFd fd, std::string reason, int error)
+    ScratchFolder(State state, std::string path, common::UniqueFd fd, std::string reason, int error)
         : state_(state), path_(std::move(path)), fd_(std::move(fd)), reason_(std::move(reason)),
           error_(error) {}
 
     // Why a folder that is not Usable cannot serve `where`.
-    std::string unusable(const std::string &where) const;
+    common::Failure unusable(const std::string &where) const;
 
     State state_;
     std::string path_;
-    UniqueFd fd_;
+    common::UniqueFd fd_;
     std::string reason_; // Unsafe: what is wrong with the folder
     int error_;          // Missing: the errno value of the lookup
 };

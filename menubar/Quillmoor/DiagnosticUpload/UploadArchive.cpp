@@ -44,21 +44,23 @@ std::shared_ptr<platform::HttpTask> uploadArchive(const ReportingService &servic
     // is the client identifier fetched.
     platform::MultipartForm form;
     QFile file(QFile::decodeName(uploadUrl.c_str()));
-    const bool read =
-        file.open(QIODevice::ReadOnly) &&
-        form.addFilePart(
-            "file", QByteArray::fromStdString(platform::repairUtf8(uploadUrl.filename().string())),
-            "application/octet-stream", file);
+    const common::Result<void> read =
+        file.open(QIODevice::ReadOnly)
+            ? form.addFilePart(
+                  "file",
+                  QByteArray::fromStdString(platform::repairUtf8(uploadUrl.filename().string())),
+                  "application/octet-stream", file)
+            : common::Failure{file.errorString().toStdString()};
     if (!read) {
         if (isRemoteDiagnostic) {
             sendRunStatusReport(service, reportID, "",
                                 "Unable to read the diagnostic archive: " +
-                                    file.errorString().toStdString());
+                                    read.failure().description);
         }
         return nullptr;
     }
     file.close();
-    form.addTextPart("user_agent_id", QByteArray::fromStdString(copyClientId(service)));
+    form.addTextPart("user_agent_id", QByteArray::fromStdString(copyClientId(service.clientId)));
 
     platform::HttpRequest request{*address,
                                   "POST",

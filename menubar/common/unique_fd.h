@@ -1,9 +1,11 @@
-// Owns one file descriptor and closes it when dropped.
+// Owns one file descriptor and closes it when it goes away.
 #pragma once
 
 #include <unistd.h>
 
 #include <utility>
+
+namespace common {
 
 class UniqueFd {
 public:
@@ -11,6 +13,7 @@ public:
     explicit UniqueFd(int fd) : fd_(fd) {}
     ~UniqueFd() { reset(); }
     UniqueFd(UniqueFd &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    // The descriptor held so far is closed at once, not handed to `other`.
     UniqueFd &operator=(UniqueFd &&other) noexcept {
         if (this != &other) {
             reset();
@@ -22,11 +25,10 @@ public:
     UniqueFd &operator=(const UniqueFd &) = delete;
 
     int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    explicit operator bool() const { return valid(); }
+    explicit operator bool() const { return fd_ >= 0; }
 
-    // Closes the descriptor now; returns close()'s result so that callers that
-    // wrote through it can see a late write error.
+    // Closes the descriptor now and returns close()'s result, so that a caller
+    // that wrote through it can see a late write error.
     int reset() {
         int result = 0;
         if (fd_ >= 0) {
@@ -38,3 +40,5 @@ public:
 private:
     int fd_ = -1;
 };
+
+} // namespace common
