@@ -1,10 +1,10 @@
 #!/bin/sh
 # The test command: installs what is missing, then builds and runs the whole
 # suite twice (the presets plain, then sanitize: AddressSanitizer and
-# UndefinedBehaviorSanitizer), and gives each fuzz target a short bounded
-# run. The two builds use different generators, Ninja and Unix Makefiles,
-# both in parallel, so that a dependency missing between targets shows in one
-# of them.
+# UndefinedBehaviorSanitizer), checks the sources with clang-tidy, and gives
+# each fuzz target a short bounded run. The two builds use different
+# generators, Ninja and Unix Makefiles, both in parallel, so that a
+# dependency missing between targets shows in one of them.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -30,4 +30,5 @@ build_and_test() {
 build_and_test plain Ninja
 build_and_test sanitize "Unix Makefiles"
 
+./scripts/tidy.sh
 ./scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
