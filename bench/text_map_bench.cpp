@@ -17,8 +17,8 @@ using namespace benchshapes;
 
 // About 24 MiB, nearly all of it one value.
 const std::string &oneBigValue() {
-    static const std::string stream =
-        textMapStream({{"agentid", kAgentId}, {"blob", std::string(24 * 1024 * 1024, 'x')}});
+    static const std::string stream = textMapStream(
+        {{"agentid", kAgentId}, {"blob", std::string(std::size_t{24} * 1024 * 1024, 'x')}});
     return stream;
 }
 

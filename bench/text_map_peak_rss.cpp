@@ -30,5 +30,5 @@ int main() {
                 ok ? "read (unexpected)" : "failed");
     std::printf("peak RSS before reading: %ld KiB\n", before);
     std::printf("peak RSS after reading:  %ld KiB (target: under 12 MiB = 12288 KiB)\n", after);
-    return !ok && after < 12 * 1024 ? 0 : 1;
+    return !ok && after < 12L * 1024 ? 0 : 1;
 }

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
@@ -59,8 +58,7 @@ std::vector<std::string> chunkedLines(const std::string &text, std::size_t chunk
     std::vector<std::string> lines;
     brevanelib::readLines(
         [&](char *buffer, std::size_t capacity) -> ssize_t {
-            const std::size_t count = std::min({chunk, capacity, text.size() - offset});
-            std::memcpy(buffer, text.data() + offset, count);
+            const std::size_t count = text.copy(buffer, std::min(chunk, capacity), offset);
             offset += count;
             return static_cast<ssize_t>(count);
         },

@@ -13,8 +13,8 @@ if ! command -v go >/dev/null && [ "$(id -u)" -eq 0 ]; then
 fi
 trap ./scripts/give_back_build.sh EXIT
 build=build/bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build "$build" --parallel "$(nproc)"
+cmake --preset bench
+cmake --build --preset bench --parallel "$(nproc)"
 
 echo "== status query: trayIconStatus beside a bare exchange"
 "$build/bench/status_query_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

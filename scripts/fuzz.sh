@@ -7,9 +7,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 dir=build/fuzz
 
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUILLMOOR_FUZZ=ON -DBUILD_TESTING=OFF
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --preset fuzz
+cmake --build --preset fuzz --parallel "$(nproc)"
 
 for corpus in fuzz/corpus/*/; do
     name=$(basename "$corpus")

@@ -14,7 +14,7 @@ brevanelib) target=brevanelib program=./build/plain/menubar/brevanelib/brevaneli
     ;;
 esac
 ./scripts/setup.sh
-cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/plain --target "$target" --parallel "$(nproc)"
+cmake --preset plain >/dev/null
+cmake --build --preset plain --target "$target" --parallel "$(nproc)"
 ./scripts/give_back_build.sh
 exec "$program"

@@ -6,7 +6,7 @@ set -eu
 
 packages="
   build-essential cmake ninja-build pkg-config
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format clang-tidy-14
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev qt6-qpa-plugins libqt6svg6
   qt6-svg-dev libxcb1-dev desktop-file-utils
   libldns-dev libzip-dev libicu-dev libcurl4-openssl-dev

@@ -1,31 +1,34 @@
 #!/bin/sh
 # The test command: installs what is missing, then builds and runs the whole
-# suite twice (plain, then with AddressSanitizer and UndefinedBehaviorSanitizer),
-# and gives each fuzz target a short bounded run. The two builds use different
-# generators, Ninja and Unix Makefiles, both in parallel, so that a dependency
-# missing between targets shows in one of them.
+# suite twice (the presets plain, then sanitize: AddressSanitizer and
+# UndefinedBehaviorSanitizer), checks the sources with clang-tidy, and gives
+# each fuzz target a short bounded run. The two builds use different
+# generators, Ninja and Unix Makefiles, both in parallel, so that a
+# dependency missing between targets shows in one of them.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 trap ./scripts/give_back_build.sh EXIT
 
 jobs=$(nproc)
+# build_and_test PRESET GENERATOR, where GENERATOR is the one the preset names.
 build_and_test() {
-    dir=$1
+    preset=$1
     generator=$2
-    shift 2
+    dir=build/$preset
     # CMake keeps a build folder's first generator: one made with the other
     # generator is configured afresh.
     if [ -f "$dir/CMakeCache.txt" ] &&
         ! grep -qxF "CMAKE_GENERATOR:INTERNAL=$generator" "$dir/CMakeCache.txt"; then
         rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
     fi
-    cmake -S . -B "$dir" -G "$generator" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$dir" --parallel "$jobs"
-    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 300
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" --parallel "$jobs"
+    ctest --preset "$preset" --parallel "$jobs"
 }
 
-build_and_test build/plain Ninja
-build_and_test build/sanitize "Unix Makefiles" -DQUILLMOOR_SANITIZE=ON
+build_and_test plain Ninja
+build_and_test sanitize "Unix Makefiles"
 
+./scripts/tidy.sh
 ./scripts/fuzz.sh "${FUZZ_SECONDS:-20}"

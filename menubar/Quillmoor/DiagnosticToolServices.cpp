@@ -1,6 +1,7 @@
 // The window's services in the application: the real run, upload, Downloads
 // folder and file manager.
 #include "DiagnosticReportGenerator.h"
+#include "DiagnosticRunDefaults.h"
 #include "DiagnosticToolWindowController.h"
 #include "DiagnosticUpload.h"
 

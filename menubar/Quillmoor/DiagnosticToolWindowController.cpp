@@ -19,9 +19,9 @@ constexpr int kRunDelayMilliseconds = 500;
 DiagnosticToolWindowController::DiagnosticToolWindowController(const QString &windowNibName)
     : DiagnosticToolWindowController(windowNibName, Services::system()) {}
 
-DiagnosticToolWindowController::DiagnosticToolWindowController(const QString &windowNibName,
+DiagnosticToolWindowController::DiagnosticToolWindowController(QString windowNibName,
                                                                Services services)
-    : windowNibName_(windowNibName), services_(std::move(services)) {}
+    : windowNibName_(std::move(windowNibName)), services_(std::move(services)) {}
 
 DiagnosticToolWindowController::~DiagnosticToolWindowController() = default;
 

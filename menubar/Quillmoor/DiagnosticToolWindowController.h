@@ -73,7 +73,7 @@ public:
 
     // Records the interface file's name; the window loads on first showing.
     explicit DiagnosticToolWindowController(const QString &windowNibName);
-    DiagnosticToolWindowController(const QString &windowNibName, Services services);
+    DiagnosticToolWindowController(QString windowNibName, Services services);
     ~DiagnosticToolWindowController() override;
 
     const QString &windowNibName() const { return windowNibName_; }

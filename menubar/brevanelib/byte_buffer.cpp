@@ -9,7 +9,7 @@ namespace brevanelib {
 
 namespace {
 
-constexpr std::size_t kHugePageSize = 2 * 1024 * 1024;
+constexpr std::size_t kHugePageSize = std::size_t{2} * 1024 * 1024;
 
 // Asks for huge pages for a large block: on this VM the first touch of each
 // fresh page is costly, and a registration of many megabytes would otherwise
@@ -18,7 +18,7 @@ constexpr std::size_t kHugePageSize = 2 * 1024 * 1024;
 // part of that mapping would split it in two, which keeps realloc from
 // moving it without a copy. Only advice: without huge pages the buffer works
 // the same.
-void adviseHugePages(std::uint8_t *block, std::size_t size) {
+void adviseHugePages(const std::uint8_t *block, std::size_t size) {
     if (size < kHugePageSize) {
         return;
     }

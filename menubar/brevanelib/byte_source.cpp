@@ -12,7 +12,7 @@ namespace {
 
 // Large enough that a stream of tiny messages takes few reads, small enough
 // to be nothing beside the bodies it carries.
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 
 bool isRegularFile(int fd) {
     struct stat status {};

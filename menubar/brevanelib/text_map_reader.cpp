@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace brevanelib {
 
@@ -18,7 +19,7 @@ namespace {
 constexpr std::uint64_t kMessageSizeLimit = std::uint64_t{1} << 33;
 // No more than this is reserved ahead of the bytes that have arrived, so a
 // count that the source does not back cannot make the reader reserve it.
-constexpr std::size_t kBodyPieceSize = 10 * 1024 * 1024;
+constexpr std::size_t kBodyPieceSize = std::size_t{10} * 1024 * 1024;
 constexpr std::uint64_t kMaxListCount = std::uint64_t{1} << 30;
 // Lower numbers are the format's own and cannot be defined by a stream.
 constexpr std::int32_t kFirstStreamTypeNumber = 64;
@@ -314,7 +315,7 @@ bool readTextMapValue(Cursor &cursor, ByteBuffer &body, TextMap &map) {
             return false;
         }
         if (i == 0) {
-            map.keep(std::move(body));
+            map.keep(std::exchange(body, ByteBuffer()));
             map.reserve(map.size() + room);
         }
         map.insertOrAssign(entry);

@@ -204,11 +204,11 @@ void connectActions(QObject *root, QObject *owner) {
 } // namespace
 
 void ClassRegistry::registerObjectClass(const QString &className, ObjectFactory factory) {
-    objectFactories().insert(className, std::move(factory));
+    objectFactories().emplace(className, std::move(factory));
 }
 
 void ClassRegistry::registerWidgetClass(const QString &className, WidgetFactory factory) {
-    widgetFactories().insert(className, std::move(factory));
+    widgetFactories().emplace(className, std::move(factory));
 }
 
 QObject *ClassRegistry::createObject(const QString &className) {

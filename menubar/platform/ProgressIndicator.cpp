@@ -33,7 +33,7 @@ void ProgressIndicator::paintEvent(QPaintEvent *) {
     for (int i = 0; i < kSpokes; ++i) {
         // The spoke at the current step is darkest; the others fade behind it.
         const int age = (kSpokes + step_ - i) % kSpokes;
-        colour.setAlphaF(isAnimating() ? 1.0 - age / double(kSpokes) : 0.3);
+        colour.setAlphaF(isAnimating() ? 1.0F - static_cast<float>(age) / kSpokes : 0.3F);
         painter.setPen(QPen(colour, side / 10.0, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(0, side * 0.22), QPointF(0, side * 0.45));
         painter.rotate(360.0 / kSpokes);

@@ -13,8 +13,10 @@ namespace {
 
 TEST(ExportedFunctions, ManyThreadsAtOnceEachGetACompleteRecordOfTheirOwn) {
     constexpr int kThreads = 16;
-    std::vector<std::string> records(kThreads), ids(kThreads);
+    std::vector<std::string> records(kThreads);
+    std::vector<std::string> ids(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&, i] {
             char *status = trayIconStatus();

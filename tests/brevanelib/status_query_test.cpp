@@ -28,7 +28,7 @@ std::string withAddress(std::string text, const std::string &address) {
 // One reply to every query, with the query's identifier and question.
 FakeDnsDaemon::Responder answerWith(std::vector<std::string> answers,
                                     std::uint16_t flags = testsupport::kReplyFlags) {
-    return [answers, flags](std::string_view query) {
+    return [answers = std::move(answers), flags](std::string_view query) {
         auto reply = DnsReply::to(query);
         reply.flags = flags;
         reply.answers = answers;
@@ -311,6 +311,7 @@ TEST_F(StatusQueryTest, OverlappingCallsEachGetTheirOwnDaemonsAnswer) {
 
     std::vector<std::string> results[2];
     std::vector<std::thread> threads;
+    threads.reserve(2);
     for (int t = 0; t < 2; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 50; ++i) {

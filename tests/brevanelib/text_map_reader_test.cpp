@@ -448,9 +448,9 @@ private:
 // how much it holds has the body reserved whole; one that cannot tell has
 // the body grow piece by piece; a stream cut short fails either way.
 TEST(ReadTextMap, ReadsABodyOfSeveralPieces) {
-    const std::string big(25 * 1024 * 1024 + 3, 'x');
+    const std::string big(std::size_t{25} * 1024 * 1024 + 3, 'x');
     const std::string stream = textMapStream({{"agentid", "abc"}, {"big", big}, {"z", "last"}});
-    const std::string cut = stream.substr(0, stream.size() - 1024 * 1024);
+    const std::string cut = stream.substr(0, stream.size() - std::size_t{1024} * 1024);
     testsupport::TempDir dir;
     const auto readFile = [&](const std::string &bytes, TextMap &map) {
         testsupport::writeFile(dir / "daemon.reg", bytes);

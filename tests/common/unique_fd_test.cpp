@@ -40,7 +40,8 @@ TEST(UniqueFd, MoveAssignmentClosesTheDescriptorHeldBefore) {
     EXPECT_FALSE(isOpen(before));
     EXPECT_EQ(pipe.readEnd.get(), moved);
     EXPECT_TRUE(isOpen(moved));
-    EXPECT_FALSE(source);
+    // What a moved-from owner holds is the point here.
+    EXPECT_FALSE(source); // NOLINT(bugprone-use-after-move)
 }
 
 TEST(UniqueFd, SelfMoveAssignmentKeepsTheDescriptor) {

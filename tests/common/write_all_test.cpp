@@ -52,7 +52,7 @@ TEST_F(InterruptingSignal, EveryByteArrivesThroughInterruptedAndPartialWrites) {
     }
     ASSERT_EQ(::fcntl(writeEnd.get(), F_SETFL, 0), 0);
 
-    std::string bytes(64 * 1024, '\0');
+    std::string bytes(std::size_t{64} * 1024, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<char>('a' + i % 26);
     }

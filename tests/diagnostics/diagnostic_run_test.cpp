@@ -146,6 +146,7 @@ TEST_F(DiagnosticRunTest, ArchiveHoldsTheFolderAndTheInfoRecord) {
 
     const auto entries = readZip(archiveIn(downloads));
     std::vector<std::string> names;
+    names.reserve(entries.size());
     for (const auto &[name, entry] : entries) {
         names.push_back(name);
     }

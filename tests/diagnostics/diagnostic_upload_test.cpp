@@ -16,6 +16,7 @@ using testsupport::RecordedRequest;
 using testsupport::RecordingPrinter;
 using testsupport::ServerRule;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 const std::string uploadPath = "/v1/rc_diagnostic_reports/upload";
 
@@ -34,7 +35,7 @@ std::string boundaryOf(const RecordedRequest &request) {
     const std::string prefix = "multipart/form-data; boundary=";
     const std::string value = request.header("Content-Type").value_or("");
     EXPECT_EQ(value.substr(0, prefix.size()), prefix);
-    const std::string boundary = value.substr(std::min(prefix.size(), value.size()));
+    std::string boundary = value.substr(std::min(prefix.size(), value.size()));
     EXPECT_TRUE(testsupport::isUpperCaseUuid(boundary)) << value;
     return boundary;
 }
@@ -42,7 +43,7 @@ std::string boundaryOf(const RecordedRequest &request) {
 class DiagnosticUploadTest : public testsupport::NetworkTest {
 protected:
     std::filesystem::path archive(const std::string &name, const std::string &bytes) {
-        const auto path = folder_ / "archives" / name;
+        auto path = folder_ / "archives" / name;
         testsupport::writeFile(path, bytes);
         return path;
     }
@@ -71,7 +72,7 @@ struct BodyCase {
 };
 
 TEST_F(DiagnosticUploadTest, PostsTheArchiveAndIdentifierByteForByte) {
-    const std::string binary("PK\x03\x04\0\r\n--\r\n\xff\xfe zip", 18);
+    const std::string binary = "PK\x03\x04\0\r\n--\r\n\xff\xfe zip"s;
     const BodyCase cases[] = {
         {"plain", "vornquist-logfiles-2024-03-05 14-07-09 GMT+1.zip", binary, "agent-42",
          "vornquist-logfiles-2024-03-05 14-07-09 GMT+1.zip", "agent-42"},

@@ -25,5 +25,5 @@ int main(int argc, char **argv) {
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return app.exec();
+    return QCoreApplication::exec();
 }

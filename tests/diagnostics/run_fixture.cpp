@@ -24,19 +24,19 @@ DiagnosticRunTest::DiagnosticRunTest() {
     environment.remoteDestination = remote.string();
     environment.temporaryFolder = temporary.string();
     environment.downloadsFolder = [this]() -> std::optional<std::string> {
-        calls.push_back("downloads");
+        calls.emplace_back("downloads");
         return downloads.string();
     };
     environment.timestamp = [this] {
-        calls.push_back("timestamp");
+        calls.emplace_back("timestamp");
         return timestamp;
     };
     environment.clientIdentifier = [this] {
-        calls.push_back("clientID");
+        calls.emplace_back("clientID");
         return std::string("client-7");
     };
     environment.statusHostname = [this] {
-        calls.push_back("hostname");
+        calls.emplace_back("hostname");
         return QStringLiteral("host.example");
     };
     environment.reportStatus = [this](const QString &id, const QString &status,

@@ -36,6 +36,7 @@ void giveTo(const std::filesystem::path &path, uid_t owner) {
 
 std::vector<std::string> entryNames(const std::map<std::string, ZipEntry> &entries) {
     std::vector<std::string> names;
+    names.reserve(entries.size());
     for (const auto &[name, entry] : entries) {
         names.push_back(name);
     }

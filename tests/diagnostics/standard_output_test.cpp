@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::size_t piece = 64 * 1024;
+constexpr std::size_t piece = std::size_t{64} * 1024;
 
 TEST(StandardOutput, ALongBodyIsRepairedAcrossThePiecesItIsWrittenIn) {
     // Sequences cut by the piece boundaries, whole and broken, and a sequence

@@ -1,9 +1,9 @@
 #include "stdout_capture.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 StdoutCapture::StdoutCapture() {

@@ -45,13 +45,8 @@ TEST(Utf8Text, ReplacesEachMaximalIllFormedSubpart) {
 // Cut anywhere, the pieces repair to what the whole repairs to.
 TEST(Utf8Text, RepairInPiecesMatchesTheWhole) {
     const std::string inputs[] = {
-        "a\xe2\x82\xac"
-        "b\xf0\x9f\x98\x80",
-        "\xe2\x82"
-        "A\xe2",
-        "x\xf0\x9f\x98",
-        "\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\x80",
-        "\xc3\xc3\xa9\xff",
+        "a\xe2\x82\xacz\xf0\x9f\x98\x80",           "\xe2\x82Z\xe2",    "x\xf0\x9f\x98",
+        "\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\x80", "\xc3\xc3\xa9\xff",
     };
     for (const std::string &input : inputs) {
         SCOPED_TRACE(input);

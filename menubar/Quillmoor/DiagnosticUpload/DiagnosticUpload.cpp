@@ -25,3 +25,7 @@ void DiagnosticReportStatus(const std::string &reportID, const std::string &stat
                             const std::string &error) {
     diagnostics::sendRunStatusReport(standardService(), reportID, status, error);
 }
+
+std::string diagnostics::currentClientId() {
+    return copyClientId(&clientID);
+}

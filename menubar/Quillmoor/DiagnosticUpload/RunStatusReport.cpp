@@ -35,12 +35,13 @@ std::shared_ptr<platform::HttpTask> sendRunStatusReport(const ReportingService &
     request.headers = {{"Content-Type", "application/json"}};
     request.body = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
     request.timeout = std::chrono::seconds(60);
-    return service.http->start(std::move(request),
-                               [print = service.print](std::optional<QByteArray> answer,
-                                                       std::optional<platform::HttpResponse>,
-                                                       std::optional<platform::HttpError> failure) {
-                                   reportCompletion(print, answer, failure);
-                               });
+    return service.http->start(
+        std::move(request),
+        [print = service.print](const std::optional<QByteArray> &answer,
+                                const std::optional<platform::HttpResponse> & /*response*/,
+                                const std::optional<platform::HttpError> &failure) {
+            reportCompletion(print, answer, failure);
+        });
 }
 
 void reportCompletion(const Printer &print, const std::optional<QByteArray> &body,

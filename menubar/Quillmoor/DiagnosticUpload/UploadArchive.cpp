@@ -68,10 +68,10 @@ std::shared_ptr<platform::HttpTask> uploadArchive(const ReportingService &servic
                                   form.takeBody(),
                                   std::chrono::seconds(60)};
     return service.http->start(
-        std::move(request),
-        [service, isRemoteDiagnostic, reportID](std::optional<QByteArray> answer,
-                                                std::optional<platform::HttpResponse> response,
-                                                std::optional<platform::HttpError> error) {
+        std::move(request), [service, isRemoteDiagnostic,
+                             reportID](const std::optional<QByteArray> &answer,
+                                       const std::optional<platform::HttpResponse> &response,
+                                       const std::optional<platform::HttpError> &error) {
             uploadCompletion(service, isRemoteDiagnostic, reportID, answer, response, error);
         });
 }

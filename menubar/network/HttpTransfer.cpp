@@ -72,12 +72,9 @@ std::string headerLine(const QByteArray &name, const QByteArray &value) {
 }
 
 bool hasField(const HttpHeaders &headers, const char *name) {
-    for (const auto &field : headers) {
-        if (field.first.compare(name, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(headers, [name](const auto &field) {
+        return field.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 } // namespace

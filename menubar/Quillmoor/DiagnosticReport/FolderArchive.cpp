@@ -161,8 +161,9 @@ public:
             return names.failure();
         }
         for (const std::string &name : *names) {
-            const std::string relative = relativePath.empty() ? name : relativePath + "/" + name;
-            const std::string entry = entryPrefix + "/" + name;
+            const std::string relative =
+                relativePath.empty() ? name : childPath(relativePath, name);
+            const std::string entry = childPath(entryPrefix, name);
             struct stat info {};
             if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
                 return systemFailure(entry, errno);
@@ -174,10 +175,10 @@ public:
                 leaveOut(entry, info);
                 continue;
             }
-            const Result<void> added = S_ISDIR(info.st_mode)
-                                           ? addSubfolder(folderFd, name, relative, entry)
-                                       : S_ISREG(info.st_mode) ? addFile(relative, entry, info)
-                                                               : addLink(folderFd, name, entry);
+            Result<void> added = S_ISDIR(info.st_mode)
+                                     ? addSubfolder(folderFd, name, relative, entry)
+                                 : S_ISREG(info.st_mode) ? addFile(relative, entry, info)
+                                                         : addLink(folderFd, name, entry);
             if (!added) {
                 return added;
             }
@@ -242,7 +243,7 @@ private:
         if (!folder->fd) {
             return {};
         }
-        if (const Result<void> added = addFolderEntry(entry, folder->info); !added) {
+        if (Result<void> added = addFolderEntry(entry, folder->info); !added) {
             return added;
         }
         return addFolder(folder->fd.get(), relative, entry);
@@ -296,6 +297,10 @@ private:
             std::free(copy);
             return zipFailure(entry);
         }
+        // The source owns the copy now and frees it (the last argument above);
+        // libzip takes it through a const pointer, which the analyzer reads
+        // as a loan, not a hand-over.
+        // NOLINTNEXTLINE(clang-analyzer-unix.Malloc)
         return addSource(source, entry, info, ZIP_CM_STORE, 0);
     }
 

@@ -35,25 +35,25 @@ void removeContents(int fd, const std::string &path, Result<void> &outcome) {
         return;
     }
     for (const std::string &name : *names) {
-        const std::string childPath = path + "/" + name;
+        const std::string shownPath = childPath(path, name);
         struct stat info {};
         if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            fail(systemFailure(childPath, errno));
+            fail(systemFailure(shownPath, errno));
             continue;
         }
         if (S_ISDIR(info.st_mode)) {
             UniqueFd child(
                 ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!child) {
-                fail(systemFailure(childPath, errno));
+                fail(systemFailure(shownPath, errno));
                 continue;
             }
-            removeContents(child.get(), childPath, outcome);
+            removeContents(child.get(), shownPath, outcome);
             if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) {
-                fail(systemFailure(childPath, errno));
+                fail(systemFailure(shownPath, errno));
             }
         } else if (::unlinkat(fd, name.c_str(), 0) != 0) {
-            fail(systemFailure(childPath, errno));
+            fail(systemFailure(shownPath, errno));
         }
     }
 }

@@ -25,3 +25,11 @@ std::shared_ptr<platform::HttpTask> DiagnosticUpload(const std::filesystem::path
 // thread.
 void DiagnosticReportStatus(const std::string &reportID, const std::string &status,
                             const std::string &error);
+
+namespace diagnostics {
+
+// The client identifier that the upload and the reports send, asked of the
+// status library at this moment, as UTF-8 text.
+std::string currentClientId();
+
+} // namespace diagnostics

@@ -12,7 +12,7 @@ namespace platform {
 namespace {
 
 // Bytes of a long text repaired and written at a time.
-constexpr std::size_t kPieceSize = 64 * 1024;
+constexpr std::size_t kPieceSize = std::size_t{64} * 1024;
 
 // Held by whoever writes a line to standard output, for the whole line.
 std::mutex &standardOutputMutex() {

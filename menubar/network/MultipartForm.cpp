@@ -40,7 +40,7 @@ constexpr qsizetype kRoomAfterFile = 4096;
 // Asks the kernel to back the whole 2 MiB pages inside a large buffer with
 // huge pages before it is filled: filling 100 MB of fresh memory otherwise
 // takes some 25,000 page faults, which cost more than reading the archive.
-void preferHugePages(char *buffer, qsizetype size) {
+void preferHugePages(const char *buffer, qsizetype size) {
     constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
     const auto start = reinterpret_cast<std::uintptr_t>(buffer);
     const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);

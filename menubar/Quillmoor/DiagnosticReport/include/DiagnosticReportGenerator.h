@@ -27,8 +27,8 @@ QString getCurrentTimestamp();
 
 // Everything a run reaches outside itself. The defaults are the fixed paths
 // and this machine's own lookups; the four hooks into the status library, the
-// status model and the reporting service are bound by
-// defaultDiagnosticRunEnvironment().
+// status model and the reporting service are bound by the application
+// (DiagnosticRunDefaults.h), which links all three.
 struct DiagnosticRunEnvironment {
     // Each ends with a slash; the first that holds the script is used.
     std::vector<std::string> installFolders{common::kInstallFolders.begin(),
@@ -56,15 +56,6 @@ struct DiagnosticRunEnvironment {
     std::function<void(const QUrl &archive, bool isRemoteDiagnostic, const QString &reportID)>
         startUpload;
 };
-
-// The production environment: the defaults above with the four hooks bound.
-// Defined with the application (DiagnosticRunDefaults.cpp).
-DiagnosticRunEnvironment defaultDiagnosticRunEnvironment();
-
-// One whole run with the fixed paths; defined beside
-// defaultDiagnosticRunEnvironment().
-std::optional<QUrl> GenerateDiagnosticReport(bool isRemoteDiagnostic, const QString &reason,
-                                             const QString &reportID);
 
 // One whole run in `environment`: the archive's location, or none when the
 // run made no archive. In remote mode the "completed" report and the upload

@@ -1,16 +1,15 @@
-// The production side of a diagnostic run: the status library, the status
-// model and the reporting service. Built with the application, which links
-// all three.
+#include "DiagnosticRunDefaults.h"
+
 #include "DiagnosticReportGenerator.h"
-
 #include "DiagnosticUpload.h"
-#include "ReportingService.h"
 #include "SystemStatus.h"
-#include "brevanelib.h"
 
+namespace {
+
+// The run's defaults with the four hooks bound.
 DiagnosticRunEnvironment defaultDiagnosticRunEnvironment() {
     DiagnosticRunEnvironment environment;
-    environment.clientIdentifier = [] { return diagnostics::copyClientId(clientID); };
+    environment.clientIdentifier = diagnostics::currentClientId;
     environment.statusHostname = [] {
         SystemStatus status;
         status.update();
@@ -28,6 +27,8 @@ DiagnosticRunEnvironment defaultDiagnosticRunEnvironment() {
     };
     return environment;
 }
+
+} // namespace
 
 std::optional<QUrl> GenerateDiagnosticReport(bool isRemoteDiagnostic, const QString &reason,
                                              const QString &reportID) {

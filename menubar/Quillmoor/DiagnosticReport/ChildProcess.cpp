@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <csignal>
 
-extern char **environ;
-
 namespace {
 
 class SpawnActions {

@@ -39,3 +39,9 @@ common::Result<std::vector<std::string>> listFolder(int fd, std::string_view pat
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::string childPath(std::string_view folder, std::string_view name) {
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    return path.append(folder).append(1, '/').append(name);
+}

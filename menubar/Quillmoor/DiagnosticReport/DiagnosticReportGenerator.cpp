@@ -244,7 +244,7 @@ std::optional<QUrl> GenerateDiagnosticReport(const DiagnosticRunEnvironment &env
         return std::nullopt;
     }
     createDiagnosticInfoFile(infoText, folder);
-    const auto archive = createZip(info.timestamp, isRemoteDiagnostic, folder, environment);
+    auto archive = createZip(info.timestamp, isRemoteDiagnostic, folder, environment);
     if (!archive) {
         return std::nullopt;
     }
