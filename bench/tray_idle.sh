@@ -2,7 +2,9 @@
 # Idle cost of the tray application beside a minimal tray program built in
 # the same run: both sit in IceWM's tray on a private Xvfb display for the
 # same time, and each reports the CPU time it used, how often it woke up
-# (context switches) and its resident memory. The application polls the
+# (context switches), its resident memory and the shared libraries it has
+# mapped (libcurl should not be among them: the HTTP client loads it only
+# for the first request). The application polls the
 # daemon every 10 s; with nothing answering at 127.0.0.1:53 each poll is one
 # refused datagram. Figures only; nothing here passes or fails.
 #
@@ -59,12 +61,16 @@ measure() {
     ticks0=$1 switches0=$2
     sleep "$seconds"
     set -- $(sample "$pid")
+    libraries=$(awk '$6 ~ /\.so/ { print $6 }' "/proc/$pid/maps" | sort -u | wc -l)
+    curl=no
+    grep -q '/libcurl[^/]*\.so' "/proc/$pid/maps" && curl=yes
     kill "$pid"
     hz=$(getconf CLK_TCK)
     awk -v n="$name" -v t="$(($1 - ticks0))" -v hz="$hz" -v w="$(($2 - switches0))" \
-        -v s="$seconds" -v rss="$3" -v hwm="$4" 'BEGIN {
-        printf "%-12s cpu %6.2f s   wake-ups %5d (%5.1f/s)   rss %6.1f MiB   peak %6.1f MiB\n",
-               n, t / hz, w, w / s, rss / 1024, hwm / 1024 }'
+        -v s="$seconds" -v rss="$3" -v hwm="$4" -v l="$libraries" -v c="$curl" 'BEGIN {
+        printf "%-12s cpu %6.2f s   wake-ups %5d (%5.1f/s)   rss %6.1f MiB   peak %6.1f MiB" \
+               "   libraries %3d (libcurl: %s)\n",
+               n, t / hz, w, w / s, rss / 1024, hwm / 1024, l, c }'
     echo "$3" >"$work/$name.rss"
 }
 

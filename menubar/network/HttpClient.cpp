@@ -1,10 +1,10 @@
 #include "HttpClient.h"
 
+#include "CurlLibrary.h"
 #include "HttpTransfer.h"
 
 #include <QCoreApplication>
 
-#include <curl/curl.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -40,11 +40,6 @@ HttpRequest redirectedRequest(const HttpRequest &request, int status, const QUrl
     return next;
 }
 
-void initialiseCurlOnce() {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)initialised;
-}
-
 } // namespace
 
 std::optional<QByteArray> HttpResponse::value(const QByteArray &name) const {
@@ -69,7 +64,8 @@ void HttpTask::markFinished() {
     finished_.notify_all();
 }
 
-// The client's thread: one curl multi handle driving every transfer.
+// The client's thread: one curl multi handle driving every transfer, made
+// when the first request comes, as libcurl is loaded only then.
 class HttpClient::Worker {
 public:
     struct Started {
@@ -79,33 +75,39 @@ public:
         std::string authorities;
     };
 
-    Worker() : multi_(curl_multi_init()) {}
-    ~Worker() { curl_multi_cleanup(multi_); }
+    explicit Worker(std::string curlLibrary) : curlLibrary_(std::move(curlLibrary)) {}
+    ~Worker() {
+        if (multi_ != nullptr) {
+            curl_->multi_cleanup(multi_);
+        }
+    }
 
     // Hands a request to the thread. Any thread may call it.
     void post(Started started) {
-        {
-            std::lock_guard lock(mutex_);
-            posted_.push_back(std::move(started));
-        }
-        curl_multi_wakeup(multi_);
+        std::lock_guard lock(mutex_);
+        posted_.push_back(std::move(started));
+        wake();
     }
 
     // Makes run() drop everything and return.
     void stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        curl_multi_wakeup(multi_);
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        wake();
     }
 
     void run() {
         while (takePosted()) {
+            if (multi_ == nullptr) {
+                // Nothing to drive without libcurl: wait for the next request.
+                std::unique_lock lock(mutex_);
+                posted_changed_.wait(lock, [this] { return stopping_ || !posted_.empty(); });
+                continue;
+            }
             int active = 0;
-            curl_multi_perform(multi_, &active);
+            curl_->multi_perform(multi_, &active);
             int left = 0;
-            while (CURLMsg *message = curl_multi_info_read(multi_, &left)) {
+            while (CURLMsg *message = curl_->multi_info_read(multi_, &left)) {
                 if (message->msg == CURLMSG_DONE) {
                     finish(message->easy_handle, message->data.result);
                 }
@@ -126,7 +128,7 @@ public:
             if (stalled.empty()) {
                 const auto wait =
                     std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count();
-                curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait) + 1, nullptr);
+                curl_->multi_poll(multi_, nullptr, 0, static_cast<int>(wait) + 1, nullptr);
             }
         }
         dropAll();
@@ -141,7 +143,18 @@ private:
         int redirects = 0;
     };
 
-    // Starts the transfers posted since the last call. False once stopping.
+    // Interrupts the thread's wait. Called with mutex_ held, which keeps
+    // multi_ from changing under the other threads.
+    void wake() {
+        if (multi_ != nullptr) {
+            curl_->multi_wakeup(multi_);
+        } else {
+            posted_changed_.notify_one();
+        }
+    }
+
+    // Starts the transfers posted since the last call, the first of them
+    // after loading libcurl. False once stopping.
     bool takePosted() {
         std::vector<Started> posted;
         {
@@ -151,18 +164,54 @@ private:
             }
             posted.swap(posted_);
         }
+        if (!posted.empty() && multi_ == nullptr && unavailable_.empty()) {
+            openCurl();
+        }
         for (Started &started : posted) {
-            auto transfer =
-                std::make_unique<HttpTransfer>(std::move(started.request), started.authorities);
+            if (multi_ == nullptr) {
+                refuse(std::move(started));
+                continue;
+            }
+            auto transfer = std::make_unique<HttpTransfer>(*curl_, std::move(started.request),
+                                                           started.authorities);
             begin(Running{std::move(transfer), std::move(started.task),
                           std::move(started.completion), std::move(started.authorities)});
         }
         return true;
     }
 
+    // Loads libcurl and makes the multi handle; when that fails, unavailable_
+    // says why, and every request fails with it.
+    void openCurl() {
+        const common::Result<const CurlLibrary *> curl = loadCurlLibrary(curlLibrary_);
+        if (!curl) {
+            unavailable_ = curl.failure().description;
+            return;
+        }
+        CURLM *multi = (*curl)->multi_init();
+        if (multi == nullptr) {
+            unavailable_ = "libcurl cannot make a multi handle";
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        curl_ = *curl;
+        multi_ = multi;
+        // Requests posted while loading woke no multi handle.
+        wake();
+    }
+
+    // Ends a request that cannot be sent without libcurl.
+    void refuse(Started started) const {
+        HttpError error = transferError(started.request.method, started.request.url,
+                                        "UnknownNetworkError", unavailable_);
+        started.request = HttpRequest();
+        started.completion(std::nullopt, std::nullopt, std::move(error));
+        started.task->markFinished();
+    }
+
     void begin(Running running) {
         CURL *handle = running.transfer->handle();
-        if (handle == nullptr || curl_multi_add_handle(multi_, handle) != CURLM_OK) {
+        if (handle == nullptr || curl_->multi_add_handle(multi_, handle) != CURLM_OK) {
             HttpTransfer::Outcome outcome = running.transfer->finish(CURLE_OUT_OF_MEMORY);
             complete(std::move(running), std::move(outcome));
             return;
@@ -177,13 +226,13 @@ private:
         }
         Running running = std::move(found->second);
         running_.erase(found);
-        curl_multi_remove_handle(multi_, handle);
+        curl_->multi_remove_handle(multi_, handle);
 
         HttpTransfer::Outcome outcome = running.transfer->finish(result);
         if (!outcome.error && outcome.response) {
             if (auto next = redirect(running, *outcome.response, outcome.error)) {
                 running.transfer =
-                    std::make_unique<HttpTransfer>(std::move(*next), running.authorities);
+                    std::make_unique<HttpTransfer>(*curl_, std::move(*next), running.authorities);
                 ++running.redirects;
                 begin(std::move(running));
                 return;
@@ -236,7 +285,7 @@ private:
 
     void dropAll() {
         for (auto &[handle, running] : running_) {
-            curl_multi_remove_handle(multi_, handle);
+            curl_->multi_remove_handle(multi_, handle);
             running.task->markFinished();
         }
         running_.clear();
@@ -247,16 +296,23 @@ private:
         posted_.clear();
     }
 
-    CURLM *multi_;
+    const std::string curlLibrary_;
+    // Set once, by the thread, under mutex_.
+    const CurlLibrary *curl_ = nullptr;
+    CURLM *multi_ = nullptr;
+    // Why libcurl cannot be used, once that is known.
+    std::string unavailable_;
     std::unordered_map<CURL *, Running> running_;
     std::mutex mutex_;
+    std::condition_variable posted_changed_;
     std::vector<Started> posted_;
     bool stopping_ = false;
 };
 
-HttpClient::HttpClient() {
-    initialiseCurlOnce();
-    worker_ = std::make_unique<Worker>();
+HttpClient::HttpClient() : HttpClient(kCurlLibraryFile) {}
+
+HttpClient::HttpClient(std::string curlLibrary)
+    : worker_(std::make_unique<Worker>(std::move(curlLibrary))) {
     thread_ = std::thread([worker = worker_.get()] { worker->run(); });
 }
 

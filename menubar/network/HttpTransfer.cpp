@@ -21,9 +21,9 @@ std::string systemText(long number) {
     return std::generic_category().message(static_cast<int>(number));
 }
 
-Failure failureOf(CURLcode code, long osErrno, const char *errorText, bool outOfMemory,
+// `detail` is curl's own text for the failure.
+Failure failureOf(CURLcode code, long osErrno, const std::string &detail, bool outOfMemory,
                   const QUrl &url) {
-    const std::string detail = *errorText != '\0' ? errorText : curl_easy_strerror(code);
     switch (code) {
     case CURLE_COULDNT_CONNECT:
         if (osErrno == ECONNREFUSED) {
@@ -88,13 +88,15 @@ HttpError transferError(const QByteArray &method, const QUrl &url, const std::st
     return error;
 }
 
-HttpTransfer::HttpTransfer(HttpRequest request, const std::string &authorities)
-    : request_(std::move(request)), easy_(curl_easy_init()), lastProgress_(Clock::now()) {
+HttpTransfer::HttpTransfer(const CurlLibrary &curl, HttpRequest request,
+                           const std::string &authorities)
+    : curl_(curl), request_(std::move(request)), easy_(curl.easy_init()),
+      lastProgress_(Clock::now()) {
     if (easy_ == nullptr) {
         return;
     }
     const auto set = [this](CURLoption option, auto value) {
-        curl_easy_setopt(easy_, option, value);
+        curl_.easy_setopt(easy_, option, value);
     };
     set(CURLOPT_URL, request_.url.toEncoded().constData());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
@@ -136,22 +138,22 @@ HttpTransfer::HttpTransfer(HttpRequest request, const std::string &authorities)
         set(CURLOPT_HTTPGET, 1L);
     }
     for (const auto &[name, value] : request_.headers) {
-        headers_ = curl_slist_append(headers_, headerLine(name, value).c_str());
+        headers_ = curl_.slist_append(headers_, headerLine(name, value).c_str());
     }
     // The request goes out as given: no "Expect: 100-continue" before a large
     // body, and no form content type that the caller did not choose.
-    headers_ = curl_slist_append(headers_, "Expect:");
+    headers_ = curl_.slist_append(headers_, "Expect:");
     if (sendsBody && !hasField(request_.headers, "Content-Type")) {
-        headers_ = curl_slist_append(headers_, "Content-Type:");
+        headers_ = curl_.slist_append(headers_, "Content-Type:");
     }
     set(CURLOPT_HTTPHEADER, headers_);
 }
 
 HttpTransfer::~HttpTransfer() {
     if (easy_ != nullptr) {
-        curl_easy_cleanup(easy_);
+        curl_.easy_cleanup(easy_);
     }
-    curl_slist_free_all(headers_);
+    curl_.slist_free_all(headers_);
 }
 
 HttpTransfer::Outcome HttpTransfer::finish(CURLcode result) {
@@ -159,8 +161,8 @@ HttpTransfer::Outcome HttpTransfer::finish(CURLcode result) {
     long status = 0;
     long osErrno = 0;
     if (easy_ != nullptr) {
-        curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &osErrno);
+        curl_.easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+        curl_.easy_getinfo(easy_, CURLINFO_OS_ERRNO, &osErrno);
     } else {
         result = CURLE_OUT_OF_MEMORY;
     }
@@ -170,7 +172,8 @@ HttpTransfer::Outcome HttpTransfer::finish(CURLcode result) {
     if (result == CURLE_OK) {
         outcome.body = std::move(body_);
     } else {
-        const Failure failure = failureOf(result, osErrno, errorText_, outOfMemory_, request_.url);
+        const std::string detail = errorText_[0] != '\0' ? errorText_ : curl_.easy_strerror(result);
+        const Failure failure = failureOf(result, osErrno, detail, outOfMemory_, request_.url);
         outcome.error = transferError(request_.method, request_.url,
                                       std::string(failure.kind) + " (curl " +
                                           std::to_string(static_cast<int>(result)) + ")",

@@ -3,6 +3,7 @@
 // outcome. No redirect is followed here and nothing is ever sent again.
 #pragma once
 
+#include "CurlLibrary.h"
 #include "HttpMessage.h"
 
 #include <curl/curl.h>
@@ -29,10 +30,11 @@ public:
         std::optional<HttpError> error;
     };
 
-    // Sets up the transfer of `request` on its own connection. `authorities`
-    // names a PEM file of the only certificate authorities to trust; empty
-    // trusts the system's. Peer and host name are always verified.
-    HttpTransfer(HttpRequest request, const std::string &authorities);
+    // Sets up the transfer of `request` on its own connection, with `curl`'s
+    // functions. `authorities` names a PEM file of the only certificate
+    // authorities to trust; empty trusts the system's. Peer and host name are
+    // always verified.
+    HttpTransfer(const CurlLibrary &curl, HttpRequest request, const std::string &authorities);
     ~HttpTransfer();
     HttpTransfer(const HttpTransfer &) = delete;
     HttpTransfer &operator=(const HttpTransfer &) = delete;
@@ -54,6 +56,7 @@ private:
     static int onProgress(void *self, curl_off_t downloadTotal, curl_off_t downloaded,
                           curl_off_t uploadTotal, curl_off_t uploaded);
 
+    const CurlLibrary &curl_;
     HttpRequest request_;
     CURL *easy_ = nullptr;
     curl_slist *headers_ = nullptr;

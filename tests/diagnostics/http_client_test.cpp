@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -291,6 +292,52 @@ TEST_F(HttpClientTest, AnInsecureRedirectIsNotFollowed) {
     EXPECT_NE(outcome.error->fullDescription.find("InsecureRedirectError"), std::string::npos)
         << outcome.error->fullDescription;
     EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// libcurl is loaded by the first request. Without it nothing can be sent, yet
+// every request ends, once, with an error that says why.
+TEST(HttpClientWithoutCurl, EveryRequestFailsOnceWithTheReason) {
+    const struct {
+        const char *what;
+        std::string library;
+        std::string reason;
+    } cases[] = {
+        {"no such file", "/nonexistent/libcurl.so.4",
+         "/nonexistent/libcurl.so.4: cannot open shared object file"},
+        {"a library without curl's functions", "libc.so.6", "undefined symbol: curl_global_init"},
+    };
+    const std::string url = "https://127.0.0.1:9/upload";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mutex mutex;
+        std::vector<Outcome> outcomes;
+        platform::HttpClient client(c.library);
+        // The second request starts once the first has failed.
+        for (int request = 0; request < 2; ++request) {
+            auto task =
+                client.start(HttpRequest{QUrl(QString::fromStdString(url)), "POST", {}, "x"},
+                             [&](auto body, auto response, auto error) {
+                                 std::lock_guard lock(mutex);
+                                 outcomes.push_back(Outcome{
+                                     std::move(body), std::move(response), std::move(error), {}});
+                             });
+            ASSERT_NE(task, nullptr);
+            ASSERT_TRUE(task->wait(20s));
+        }
+        client.shutDown();
+
+        ASSERT_EQ(outcomes.size(), 2u);
+        for (const Outcome &outcome : outcomes) {
+            EXPECT_FALSE(outcome.body);
+            EXPECT_FALSE(outcome.response);
+            ASSERT_TRUE(outcome.error);
+            const std::string &text = outcome.error->localizedDescription;
+            EXPECT_EQ(text.rfind("libcurl cannot be loaded: ", 0), 0u) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            EXPECT_EQ(outcome.error->fullDescription.rfind("POST " + url + " failed: ", 0), 0u)
+                << outcome.error->fullDescription;
+        }
+    }
 }
 
 TEST_F(HttpClientTest, ShutDownDropsRunningRequestsAndRefusesNewOnes) {

@@ -48,8 +48,12 @@ private:
 class HttpClient {
 public:
     // A client with its own thread, trusting the system's certificate
-    // authorities.
+    // authorities. libcurl (libcurl.so.4) is loaded when its first request
+    // starts; if it cannot be, every request fails and its error says why.
     HttpClient();
+    // The same, loading libcurl from `curlLibrary`: a name the dynamic linker
+    // looks up, or a path.
+    explicit HttpClient(std::string curlLibrary);
     // Shuts the client down (see shutDown).
     ~HttpClient();
     HttpClient(const HttpClient &) = delete;
