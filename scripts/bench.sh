@@ -3,13 +3,13 @@
 # The same figures, measured on a development machine, are in the README.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
-# Go's own gob decoder is the registration reader's yardstick; only the
-# benchmarks need it, so the setup script leaves it out.
-if ! command -v go >/dev/null && [ "$(id -u)" -eq 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    { apt-get update -q && apt-get install -y -q --no-install-recommends golang-go; } ||
-        echo "golang-go could not be installed; Go's figures are skipped"
+# Only root can add the benchmarks' own packages (Go); for anyone else
+# whatever of them is missing is skipped, with a word, by the benchmark that
+# needs it.
+if [ "$(id -u)" -eq 0 ]; then
+    ./scripts/setup.sh bench
+else
+    ./scripts/setup.sh
 fi
 trap ./scripts/give_back_build.sh EXIT
 build=build/bench

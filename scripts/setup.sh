@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs every Debian package that building, running and testing Quillmoor
-# needs. Installs, as root, only what is missing; asks nothing, and changes
-# nothing when run again.
+# needs; with "bench", also what only the benchmarks need. Installs, as root,
+# only what is missing; asks nothing, and changes nothing when run again.
+#
+#   ./scripts/setup.sh [bench]
 set -eu
 
 packages="
@@ -14,6 +16,10 @@ packages="
   xvfb xauth icewm xdotool x11-utils imagemagick xdg-utils
   python3 openssl ca-certificates zip unzip curl time procps util-linux iproute2
 "
+# Go's own gob decoder is the registration reader's yardstick.
+if [ "${1:-}" = bench ]; then
+    packages="$packages golang-go"
+fi
 
 missing=""
 for p in $packages; do
