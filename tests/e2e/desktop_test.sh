@@ -134,7 +134,10 @@ export PATH="$work/bin:$PATH"
 
 export DISPLAY=:7
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# -noreset: by default the server resets when its last client leaves, and
+# refuses connections meanwhile; the probe below is such a client, and the
+# window manager would then meet the reset.
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 pids="$pids $!"
 wait_for "xdpyinfo" 60 || fail "Xvfb did not start"
 icewm >"$work/icewm.log" 2>&1 &
