@@ -35,6 +35,9 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*"
+    if [ -n "${xvfb_pid:-}" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        echo "--- the X server has exited"
+    fi
     if [ -n "${DISPLAY:-}" ]; then
         echo "--- windows"
         xwininfo -root -tree 2>&1 | grep -iE 'quillmoor|tray|diagnostic' || true
@@ -134,11 +137,12 @@ export PATH="$work/bin:$PATH"
 
 export DISPLAY=:7
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
-# -noreset: by default the server resets when its last client leaves, and
-# refuses connections meanwhile; the probe below is such a client, and the
-# window manager would then meet the reset.
+# -noreset: by default the server resets when its last client leaves and
+# closes whatever connection comes in meanwhile; the probe below is such a
+# client, and the window manager connects right after it.
 Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids="$pids $!"
+xvfb_pid=$!
+pids="$pids $xvfb_pid"
 wait_for "xdpyinfo" 60 || fail "Xvfb did not start"
 icewm >"$work/icewm.log" 2>&1 &
 pids="$pids $!"
