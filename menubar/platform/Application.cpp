@@ -7,7 +7,6 @@
 #include "MenuTracking.h"
 #include "StandardOutput.h"
 
-#include <QApplication>
 #include <QMetaMethod>
 #include <QWidget>
 
@@ -34,6 +33,17 @@ void callDelegate(QObject *delegate, const char *method, bool withSender) {
 
 } // namespace
 
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject *receiver, QEvent *event) {
+    if (event->type() == QEvent::ApplicationDeactivate) {
+        // Delivered as usual, past the step of QApplication's that closes
+        // every pop-up.
+        return QGuiApplication::notify(receiver, event);
+    }
+    return QApplication::notify(receiver, event);
+}
+
 int ApplicationMain(int argc, char **argv) {
     // Qt would abort with a terse message of its own; say what is needed instead.
     const std::string problem = displayProblem(DisplayEnvironment::current(), xDisplayAnswers);
@@ -50,7 +60,7 @@ int ApplicationMain(int argc, char **argv) {
     // end the application.
     std::signal(SIGPIPE, SIG_IGN);
 
-    QApplication application(argc, argv);
+    Application application(argc, argv);
     // The tray item outlives every window; closing one must not end the application.
     QApplication::setQuitOnLastWindowClosed(false);
     // Timers in the main loop's default mode wait while any pop-up is open.

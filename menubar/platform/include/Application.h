@@ -1,9 +1,24 @@
 // The application's main loop.
 #pragma once
 
-class QWidget;
+#include <QApplication>
 
 namespace platform {
+
+// Qt's application object, with one rule of ours: the news that no window of
+// the application is active any more leaves open pop-ups alone. X11 brings
+// that news about 100 ms after the last window of ours lost the focus, so it
+// can land just after a pop-up opened (the status menu, clicked right after
+// the diagnostic window was minimised), and Qt would close the pop-up as it
+// appears. A pop-up holds the pointer and the keyboard while it is open and
+// closes itself on Escape, a choice or a click elsewhere.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+};
 
 // Creates the application, loads the main interface file named by the
 // bundle's information file ("MainInterfaceFile"), creates the delegate that
