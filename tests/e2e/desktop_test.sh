@@ -10,7 +10,9 @@
 #    sharing ticked and the run started: the installed script runs, the
 #    archive appears in the user's Downloads folder, the folder is opened,
 #    and the archive arrives at the reporting service.
-# 3. Choosing "Diagnostic Tool…" again while the window is minimised brings
+# 3. The status menu, clicked at delays from 0 to 0.15 s after the window was
+#    minimised, opens and is still open half a second later.
+# 4. Choosing "Diagnostic Tool…" again while the window is minimised brings
 #    it back, viewable and active.
 # Screenshots go to the artifacts folder.
 #
@@ -168,10 +170,19 @@ wait_for '[ -n "$(icon_line)" ]' 60 || fail "the status icon was not embedded in
 echo "ok: icon embedded in the tray"
 import -window root "$artifacts/tray-icon.png"
 
-# Clicks the middle of the tray icon and waits for the status menu.
+# The middle of the tray icon, found once: reading the window tree takes
+# longer than the moments that step 3 clicks at.
+set -- $(icon_line | sed -E 's/.* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\1 \2 \3 \4/')
+icon_x=$(($3 + $1 / 2))
+icon_y=$(($4 + $2 / 2))
+
+click_icon() {
+    xdotool mousemove "$icon_x" "$icon_y" click 1
+}
+
+# Clicks the tray icon and waits for the status menu.
 open_status_menu() {
-    set -- $(icon_line | sed -E 's/.* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\1 \2 \3 \4/')
-    xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 / 2)) click 1
+    click_icon
     wait_for menu_open || fail "the status menu did not open"
     sleep 0.5
 }
@@ -242,12 +253,33 @@ wait_for "grep -q '^statusCode = 200$' '$work/app.log'" || fail "the upload's an
 grep -q '^{"received":true}$' "$work/app.log" || fail "the service's body was not logged"
 echo "ok: archive uploaded to the reporting service"
 
-# --- 3. The minimised window comes back in front when chosen again.
+# --- 3. The status menu clicked right after the window was minimised. About
+#        100 ms after the last window of the application lost the focus, X11
+#        tells it that none of its windows is active; that news must not
+#        close a menu that opened meanwhile. The clicks come at delays around
+#        that moment, as soon as the window has gone.
 map_state() {
     xwininfo -id "$window" | sed -n 's/.*Map State: //p'
 }
-timeout 10 xdotool windowminimize --sync "$window" || true
-wait_for '[ "$(map_state)" = IsUnMapped ]' || fail "the diagnostic tool window did not minimise"
+for delay in 0 0.03 0.06 0.08 0.09 0.095 0.1 0.105 0.11 0.15; do
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    wait_for '[ "$(xdotool getactivewindow)" = "$window" ]' ||
+        fail "delay $delay: the diagnostic tool window did not become active"
+    # In use for a moment, as a user's window would be, before it goes.
+    sleep 0.3
+    timeout 10 xdotool windowminimize --sync "$window" || true
+    sleep "$delay"
+    click_icon
+    [ "$(map_state)" = IsUnMapped ] || fail "delay $delay: the window did not minimise"
+    wait_for menu_open || fail "delay $delay: the status menu did not open"
+    sleep 0.5
+    menu_open || fail "delay $delay: the status menu closed by itself"
+    xdotool key Escape
+    wait_for '! menu_open' || fail "delay $delay: Escape did not close the status menu"
+done
+echo "ok: the status menu stays open when clicked 0 to 0.15 s after a minimise"
+
+# --- 4. The minimised window comes back in front when chosen again.
 import -window root "$artifacts/diagnostic-minimised.png"
 open_status_menu
 xdotool key Up Up Return
