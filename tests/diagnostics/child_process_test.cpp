@@ -155,6 +155,10 @@ struct SignalProbe {
     std::function<std::string(TempDir &)> run;
 };
 
+void PrintTo(const SignalProbe &probe, std::ostream *os) {
+    *os << probe.name;
+}
+
 class ChildSignalState : public ChangedSignalState,
                          public testing::WithParamInterface<SignalProbe> {};
 
@@ -176,12 +180,16 @@ TEST_P(ChildSignalState, ChildStartsWithDefaultSignalsAndAnEmptyMask) {
 INSTANTIATE_TEST_SUITE_P(
     EntryPoints, ChildSignalState,
     testing::Values(
-        // The shell clears its own mask, so here only what it ignores tells.
+        // The script hands its own process over to grep, which reads what the
+        // shell was started with. A child of the shell reading /proc/$$ would
+        // race it: the shell blocks every signal for a moment around each
+        // child it starts.
         SignalProbe{"Script",
                     [](TempDir &dir) {
                         const auto log = dir / "signals.log";
-                        writeFile(dir / "script", "grep -E '^Sig(Ign|Blk)' /proc/$$/status > '" +
-                                                      log.string() + "'\n");
+                        writeFile(dir / "script",
+                                  "exec grep -E '^Sig(Ign|Blk)' /proc/self/status > '" +
+                                      log.string() + "'\n");
                         executeShellCommand("/bin/sh", {(dir / "script").string()});
                         return testsupport::readFile(log);
                     }},
