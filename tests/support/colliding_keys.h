@@ -78,9 +78,8 @@ inline std::vector<std::int32_t> numbersCollidingInStandardHash(std::size_t coun
     numbers.reserve(count);
     for (std::uint32_t number = 64; number <= INT32_MAX && numbers.size() < count; ++number) {
         if ((standardHashOf4Bytes(number) & mask) == 0) {
-            if ((standardHash(std::string_view(reinterpret_cast<const char *>(&number),
-                                               sizeof number)) &
-                 mask) != 0) {
+            const std::string_view bytes(reinterpret_cast<const char *>(&number), sizeof number);
+            if ((standardHash(bytes) & mask) != 0) {
                 throw std::logic_error("the standard hash is not the one these numbers collide in");
             }
             numbers.push_back(static_cast<std::int32_t>(number));
