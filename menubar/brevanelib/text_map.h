@@ -25,6 +25,10 @@ public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
+    // The most slots a lookup of a present key passes over, its own
+    // included: what keys that collide in the hash would make long.
+    std::size_t longestProbe() const;
+
     // Calls `visit(key, value)` for each entry, in no particular order.
     template <typename Visit> void forEach(Visit visit) const {
         for (const std::uint8_t *entry : entries_) {
