@@ -25,6 +25,10 @@ public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
+    // The slots of the table, free ones included: what the entries cost
+    // beside the bodies they lie in.
+    std::size_t slotCount() const { return entries_.size(); }
+
     // The most slots a lookup of a present key passes over, its own
     // included: what keys that collide in the hash would make long.
     std::size_t longestProbe() const;

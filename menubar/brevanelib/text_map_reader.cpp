@@ -2,6 +2,7 @@
 
 #include "byte_buffer.h"
 #include "definition_table.h"
+#include "distinct_keys.h"
 #include "stream_integer.h"
 
 #include <algorithm>
@@ -90,7 +91,6 @@ public:
     explicit Cursor(std::span<const std::uint8_t> bytes) : rest_(bytes) {}
 
     bool empty() const { return rest_.empty(); }
-    std::size_t left() const { return rest_.size(); }
     const std::uint8_t *position() const { return rest_.data(); }
 
     bool readUnsigned(std::uint64_t &value) {
@@ -293,9 +293,8 @@ bool readDefinition(Cursor &cursor, TypeDefinition &definition) {
 }
 
 // The value of a map from text to text, after its head number: a 0 delta,
-// the entry count, then key and value texts. Each entry goes into `map` as
-// soon as it is complete; with the first, `map` takes over `body`, which the
-// entries point into.
+// the entry count, then key and value texts. The entries that are complete
+// go into `map`, which takes over `body`, which they point into.
 bool readTextMapValue(Cursor &cursor, ByteBuffer &body, TextMap &map) {
     std::uint64_t delta = 0;
     std::uint64_t count = 0;
@@ -304,23 +303,37 @@ bool readTextMapValue(Cursor &cursor, ByteBuffer &body, TextMap &map) {
     }
     // Counts from 2^63 up read as negative and hold no entries.
     const auto entries = static_cast<std::int64_t>(count);
-    // An entry takes two bytes or more, so the body bounds what a count can
-    // make the map reserve.
-    const std::size_t room = std::min<std::uint64_t>(count, cursor.left() / 2);
-    for (std::int64_t i = 0; i < entries; ++i) {
-        const std::uint8_t *entry = cursor.position();
+    // A first pass finds the complete entries and about how many distinct
+    // keys they hold, which the table is sized for once: sized for the
+    // entries it could be many times too large (one key repeated), and
+    // grown step by step each step would read every key again.
+    const Cursor first = cursor;
+    DistinctKeys distinct;
+    std::int64_t complete = 0;
+    for (; complete < entries; ++complete) {
         std::string_view key;
         std::string_view value;
         if (!cursor.readText(key) || !cursor.readText(value)) {
-            return false;
+            break;
         }
-        if (i == 0) {
-            map.keep(std::exchange(body, ByteBuffer()));
-            map.reserve(map.size() + room);
-        }
-        map.insertOrAssign(entry);
+        distinct.add(key);
     }
-    return true;
+    if (complete > 0) {
+        map.keep(std::exchange(body, ByteBuffer()));
+        // A little room above the estimate, which may fall short by a few
+        // per cent; never more than the entries.
+        const std::size_t estimate = distinct.estimate();
+        map.reserve(map.size() + std::min<std::uint64_t>(static_cast<std::uint64_t>(complete),
+                                                         estimate + estimate / 16 + 1));
+        cursor = first;
+        for (std::int64_t i = 0; i < complete; ++i) {
+            map.insertOrAssign(cursor.position());
+            // Both texts were found whole by the first pass.
+            static_cast<void>(skipText(cursor) && skipText(cursor));
+        }
+    }
+    // Short of a positive count, the value is cut; a negative one holds none.
+    return complete >= entries;
 }
 
 } // namespace

@@ -434,6 +434,18 @@ TEST(ReadTextMap, FindsANumberDefinedTwiceAmongMany) {
     }
 }
 
+// The table grows with the distinct keys, not with the entries: a stream of
+// one tiny entry repeated a million times holds a map of two entries.
+TEST(ReadTextMap, TableFollowsTheDistinctKeys) {
+    const std::size_t repeats = 1'000'000;
+    const std::string body = s(65) + u(0) + u(repeats + 1) + std::string(2 * repeats, '\0') +
+                             entryBytes({{"agentid", "abc"}});
+    const Outcome outcome = readFromMemory(message(mapDefinitionBody(65)) + message(body));
+    ASSERT_TRUE(outcome.ok);
+    EXPECT_EQ(entriesOf(outcome.map), (Expected{{"", ""}, {"agentid", "abc"}}));
+    EXPECT_LE(outcome.map.slotCount(), 16u);
+}
+
 // Whoever writes the file may choose keys and type numbers that collide in
 // an unkeyed hash; in one keyed per process they spread like any others, so
 // no lookup passes over more than a few slots. (Colliding, every lookup
