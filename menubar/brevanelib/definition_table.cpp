@@ -20,7 +20,7 @@ std::uint32_t numberIn(std::uint32_t slot) {
 // Keyed, so that no choice of numbers makes them collide in the low bits
 // that the mask keeps.
 std::size_t hashOf(std::uint32_t type) {
-    return sipHash24(processSipKey(),
+    return sipHash13(processSipKey(),
                      std::string_view(reinterpret_cast<const char *>(&type), sizeof type));
 }
 

@@ -9,7 +9,7 @@
 namespace brevanelib {
 
 void DistinctKeys::add(std::string_view key) {
-    const std::uint64_t hash = sipHash24(processSipKey(), key);
+    const std::uint64_t hash = sipHash13(processSipKey(), key);
     const std::uint64_t rest = hash << kRegisterBits;
     const auto rank =
         static_cast<std::uint8_t>(rest == 0 ? 64 - kRegisterBits + 1 : std::countl_zero(rest) + 1);

@@ -10,61 +10,61 @@ namespace brevanelib {
 
 namespace {
 
+constexpr int kCompressionRounds = 1;
+constexpr int kFinalizationRounds = 3;
+
 struct State {
     std::uint64_t v0, v1, v2, v3;
 
-    void round() {
-        v0 += v1;
-        v1 = std::rotl(v1, 13) ^ v0;
-        v0 = std::rotl(v0, 32);
-        v2 += v3;
-        v3 = std::rotl(v3, 16) ^ v2;
-        v0 += v3;
-        v3 = std::rotl(v3, 21) ^ v0;
-        v2 += v1;
-        v1 = std::rotl(v1, 17) ^ v2;
-        v2 = std::rotl(v2, 32);
+    void rounds(int count) {
+        for (int i = 0; i < count; ++i) {
+            v0 += v1;
+            v1 = std::rotl(v1, 13) ^ v0;
+            v0 = std::rotl(v0, 32);
+            v2 += v3;
+            v3 = std::rotl(v3, 16) ^ v2;
+            v0 += v3;
+            v3 = std::rotl(v3, 21) ^ v0;
+            v2 += v1;
+            v1 = std::rotl(v1, 17) ^ v2;
+            v2 = std::rotl(v2, 32);
+        }
     }
 
     void compress(std::uint64_t word) {
         v3 ^= word;
-        round();
-        round();
+        rounds(kCompressionRounds);
         v0 ^= word;
     }
 };
 
-// Eight bytes as a little-endian word, whatever this machine's byte order.
+// Up to eight bytes as a little-endian word, whatever this machine's order.
 std::uint64_t littleEndian(const char *bytes, std::size_t count) {
     std::uint64_t word = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, bytes, count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+        }
     }
     return word;
 }
 
 } // namespace
 
-std::uint64_t sipHash24(const SipKey &key, std::string_view bytes) {
+std::uint64_t sipHash13(const SipKey &key, std::string_view bytes) {
     State state{key.k0 ^ 0x736f6d6570736575, key.k1 ^ 0x646f72616e646f6d,
                 key.k0 ^ 0x6c7967656e657261, key.k1 ^ 0x7465646279746573};
     const char *at = bytes.data();
     std::size_t left = bytes.size();
     for (; left >= 8; at += 8, left -= 8) {
-        if constexpr (std::endian::native == std::endian::little) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, at, 8);
-            state.compress(word);
-        } else {
-            state.compress(littleEndian(at, 8));
-        }
+        state.compress(littleEndian(at, 8));
     }
     // The last word holds the remaining bytes and the length's low byte.
     state.compress(littleEndian(at, left) | (std::uint64_t{bytes.size()} << 56));
     state.v2 ^= 0xff;
-    for (int i = 0; i < 4; ++i) {
-        state.round();
-    }
+    state.rounds(kFinalizationRounds);
     return state.v0 ^ state.v1 ^ state.v2 ^ state.v3;
 }
 

@@ -1,6 +1,7 @@
-// SipHash-2-4, a keyed hash: whoever writes the keys or type numbers of a
-// registration file cannot make them collide in our tables without knowing
-// this process's key, so a table costs the same whatever it holds.
+// SipHash-1-3, a keyed hash (the variant hash tables commonly use): whoever
+// writes the keys or type numbers of a registration file cannot make them
+// collide in our tables without knowing this process's key, so a table costs
+// the same whatever it holds.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ struct SipKey {
     std::uint64_t k1 = 0;
 };
 
-std::uint64_t sipHash24(const SipKey &key, std::string_view bytes);
+std::uint64_t sipHash13(const SipKey &key, std::string_view bytes);
 
 // A random key, drawn once in this process by its first caller (later
 // callers wait for it) and only read after that.

@@ -14,7 +14,7 @@ constexpr std::size_t kFirstCapacity = 16;
 
 // Keyed, so that no choice of keys makes them collide.
 std::size_t hashOf(std::string_view key) {
-    return sipHash24(processSipKey(), key);
+    return sipHash13(processSipKey(), key);
 }
 
 // The high bits of the hash pick the slot, so that any capacity will do;
