@@ -329,7 +329,9 @@ bool readTextMapValue(Cursor &cursor, ByteBuffer &body, TextMap &map) {
         for (std::int64_t i = 0; i < complete; ++i) {
             map.insertOrAssign(cursor.position());
             // Both texts were found whole by the first pass.
-            static_cast<void>(skipText(cursor) && skipText(cursor));
+            std::string_view key;
+            std::string_view value;
+            static_cast<void>(cursor.readText(key) && cursor.readText(value));
         }
     }
     // Short of a positive count, the value is cut; a negative one holds none.
