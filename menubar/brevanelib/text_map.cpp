@@ -78,6 +78,11 @@ void TextMap::reserve(std::size_t entries) {
     }
 }
 
+std::size_t TextMap::tableBytesFor(std::size_t entries) {
+    return capacityFor(entries) *
+           (sizeof(decltype(entries_)::value_type) + sizeof(decltype(tags_)::value_type));
+}
+
 void TextMap::insertOrAssign(const std::uint8_t *entry) {
     if (capacityFor(size_ + 1) > entries_.size()) {
         rehash(std::max(capacityFor(size_ + 1), 2 * entries_.size()));

@@ -49,6 +49,8 @@ public:
     // key is already present replaces the earlier one.
     void keep(ByteBuffer bytes);
     void reserve(std::size_t entries);
+    // What the table costs once reserved for `entries`.
+    static std::size_t tableBytesFor(std::size_t entries);
     void insertOrAssign(const std::uint8_t *entry);
 
 private:

@@ -91,6 +91,7 @@ public:
     explicit Cursor(std::span<const std::uint8_t> bytes) : rest_(bytes) {}
 
     bool empty() const { return rest_.empty(); }
+    std::size_t left() const { return rest_.size(); }
     const std::uint8_t *position() const { return rest_.data(); }
 
     bool readUnsigned(std::uint64_t &value) {
@@ -292,9 +293,29 @@ bool readDefinition(Cursor &cursor, TypeDefinition &definition) {
     });
 }
 
+// About how many distinct keys the entries ahead of `cursor` hold, read up
+// to the first that is not whole or the `most`th, whichever comes first.
+std::size_t distinctKeysAhead(Cursor cursor, std::size_t most) {
+    DistinctKeys distinct;
+    std::size_t complete = 0;
+    for (; complete < most; ++complete) {
+        std::string_view key;
+        std::string_view value;
+        if (!cursor.readText(key) || !cursor.readText(value)) {
+            break;
+        }
+        distinct.add(key);
+    }
+    // A little above the estimate, which may fall short by a few per cent;
+    // never more than the entries.
+    const std::size_t estimate = distinct.estimate();
+    return std::min(complete, estimate + estimate / 16 + 1);
+}
+
 // The value of a map from text to text, after its head number: a 0 delta,
-// the entry count, then key and value texts. The entries that are complete
-// go into `map`, which takes over `body`, which they point into.
+// the entry count, then key and value texts. Each entry goes into `map` as
+// soon as it is complete; with the first, `map` takes over `body`, which the
+// entries point into.
 bool readTextMapValue(Cursor &cursor, ByteBuffer &body, TextMap &map) {
     std::uint64_t delta = 0;
     std::uint64_t count = 0;
@@ -303,39 +324,32 @@ bool readTextMapValue(Cursor &cursor, ByteBuffer &body, TextMap &map) {
     }
     // Counts from 2^63 up read as negative and hold no entries.
     const auto entries = static_cast<std::int64_t>(count);
-    // A first pass finds the complete entries and about how many distinct
-    // keys they hold, which the table is sized for once: sized for the
-    // entries it could be many times too large (one key repeated), and
-    // grown step by step each step would read every key again.
-    const Cursor first = cursor;
-    DistinctKeys distinct;
-    std::int64_t complete = 0;
-    for (; complete < entries; ++complete) {
+    // The table is sized once, before the first entry goes in: grown step by
+    // step, each step would read every key again. An entry takes two bytes
+    // or more, which bounds the entries the body can hold; a table for that
+    // many could cost many times the body (one tiny key repeated), so unless
+    // it costs at most a quarter of the body's bytes, it is sized for an
+    // estimate of the distinct keys, from a first pass over the entries.
+    std::size_t room =
+        entries > 0 ? static_cast<std::size_t>(std::min<std::uint64_t>(count, cursor.left() / 2))
+                    : 0;
+    if (TextMap::tableBytesFor(room) > cursor.left() / 4) {
+        room = distinctKeysAhead(cursor, room);
+    }
+    for (std::int64_t i = 0; i < entries; ++i) {
+        const std::uint8_t *entry = cursor.position();
         std::string_view key;
         std::string_view value;
         if (!cursor.readText(key) || !cursor.readText(value)) {
-            break;
+            return false;
         }
-        distinct.add(key);
-    }
-    if (complete > 0) {
-        map.keep(std::exchange(body, ByteBuffer()));
-        // A little room above the estimate, which may fall short by a few
-        // per cent; never more than the entries.
-        const std::size_t estimate = distinct.estimate();
-        map.reserve(map.size() + std::min<std::uint64_t>(static_cast<std::uint64_t>(complete),
-                                                         estimate + estimate / 16 + 1));
-        cursor = first;
-        for (std::int64_t i = 0; i < complete; ++i) {
-            map.insertOrAssign(cursor.position());
-            // Both texts were found whole by the first pass.
-            std::string_view key;
-            std::string_view value;
-            static_cast<void>(cursor.readText(key) && cursor.readText(value));
+        if (i == 0) {
+            map.keep(std::exchange(body, ByteBuffer()));
+            map.reserve(map.size() + room);
         }
+        map.insertOrAssign(entry);
     }
-    // Short of a positive count, the value is cut; a negative one holds none.
-    return complete >= entries;
+    return true;
 }
 
 } // namespace
