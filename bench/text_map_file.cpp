@@ -68,10 +68,11 @@ int read(const char *path) {
     const double sizeKiB = static_cast<double>(status.st_size) / 1024;
     const auto agentId = map.find("agentid");
     std::printf("%s: %.1f MiB, %s, %zu entries, agentid %s: %.1f ms, peak RSS %ld KiB (%.1fx "
-                "the file)\n",
+                "the file), longest probe %zu\n",
                 path, sizeKiB / 1024, ok ? "read" : "failed", map.size(),
                 agentId == benchshapes::kAgentId ? "found" : "missing", took.count(),
-                usage.ru_maxrss, static_cast<double>(usage.ru_maxrss) / sizeKiB);
+                usage.ru_maxrss, static_cast<double>(usage.ru_maxrss) / sizeKiB,
+                map.longestProbe());
     return ok ? 0 : 1;
 }
 
