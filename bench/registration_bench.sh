@@ -4,8 +4,10 @@
 # order). Times Go's decode in its own process and in-process, our status
 # program `brevanelib` as a whole process with that file as its registration
 # file (in a private mount namespace, nothing listening for the status
-# query), and readTextMap alone. Then the cost of two hostile shapes: 5
-# million tiny definitions and 3 million tiny entries. Figures only.
+# query), and readTextMap alone. Then the cost of hostile shapes: 5 million
+# tiny definitions, 3 million tiny entries, keys and type numbers that
+# collide in an unkeyed hash (beside random ones), and one key repeated
+# through 10 and 100 MiB. Figures only.
 #
 #   bench/registration_bench.sh [BUILD_DIR] [RUNS]     (default build/plain, 10)
 # Go comes from Debian's golang-go; without it Go's figures are skipped and
@@ -51,8 +53,13 @@ for _ in 1 2 3; do
     "$build/bench/text_map_file" read "$file"
 done
 
-for shape in definitions entries; do
+# Hostile shapes: many tiny definitions or entries; keys and type numbers
+# chosen to collide in the standard library's unkeyed hash, each beside
+# random ones of the same count; one key repeated through 10 and 100 MiB.
+for shape in definitions entries colliding-keys random-keys colliding-definitions \
+    random-definitions repeated-key-10MiB repeated-key-100MiB; do
     "$build/bench/text_map_file" write "$shape" "$work/$shape.reg"
     echo "$shape:"
     "$build/bench/text_map_file" read "$work/$shape.reg"
+    rm "$work/$shape.reg"
 done

@@ -1,5 +1,7 @@
 // Throughput of the registration stream reader on streams past 10 MiB, so
 // bodies arrive in more than one piece: from memory and from a real file.
+// Then keys and type numbers chosen to collide in the standard library's
+// unkeyed hash, each beside random ones of the same count and shape.
 #include "text_map_reader.h"
 #include "text_map_shapes.h"
 
@@ -76,10 +78,31 @@ void BM_OneBigValueFromFile(benchmark::State &state) {
     fromFile(state, oneBigValue());
 }
 
+void BM_CollidingKeysFromMemory(benchmark::State &state) {
+    static const std::string stream = collidingKeys(50'000);
+    fromMemory(state, stream);
+}
+void BM_RandomKeysFromMemory(benchmark::State &state) {
+    static const std::string stream = randomKeys(50'000);
+    fromMemory(state, stream);
+}
+void BM_CollidingDefinitionsFromMemory(benchmark::State &state) {
+    static const std::string stream = collidingDefinitions();
+    fromMemory(state, stream);
+}
+void BM_RandomDefinitionsFromMemory(benchmark::State &state) {
+    static const std::string stream = randomDefinitions();
+    fromMemory(state, stream);
+}
+
 BENCHMARK(BM_RegistrationFromMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegistrationFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneBigValueFromMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneBigValueFromFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollidingKeysFromMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomKeysFromMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollidingDefinitionsFromMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomDefinitionsFromMemory)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,7 +2,7 @@
 // with readTextMap, reporting the time and the process's peak resident set
 // beside the file's size. One read per process, so the peak is that read's.
 //
-//   text_map_file write registration|definitions|entries PATH
+//   text_map_file write SHAPE PATH      (SHAPE: a name in kShapes below)
 //   text_map_file read PATH
 #include "text_map_reader.h"
 #include "text_map_shapes.h"
@@ -19,21 +19,34 @@
 
 namespace {
 
-int write(std::string_view shape, const char *path) {
-    std::string stream;
-    if (shape == "registration") {
-        stream = benchshapes::registration();
-    } else if (shape == "definitions") {
-        stream = benchshapes::manyDefinitions();
-    } else if (shape == "entries") {
-        stream = benchshapes::manyEntries();
-    } else {
-        std::fprintf(stderr, "unknown shape: %.*s\n", static_cast<int>(shape.size()), shape.data());
-        return 2;
+struct Shape {
+    std::string_view name;
+    std::string (*make)();
+};
+
+const Shape kShapes[] = {
+    {"registration", [] { return benchshapes::registration(); }},
+    {"definitions", [] { return benchshapes::manyDefinitions(); }},
+    {"entries", [] { return benchshapes::manyEntries(); }},
+    {"colliding-keys", [] { return benchshapes::collidingKeys(); }},
+    {"random-keys", [] { return benchshapes::randomKeys(); }},
+    {"colliding-definitions", [] { return benchshapes::collidingDefinitions(); }},
+    {"random-definitions", [] { return benchshapes::randomDefinitions(); }},
+    {"repeated-key-10MiB", [] { return benchshapes::repeatedKey(10); }},
+    {"repeated-key-100MiB", [] { return benchshapes::repeatedKey(100); }},
+};
+
+int write(std::string_view name, const char *path) {
+    for (const Shape &shape : kShapes) {
+        if (shape.name == name) {
+            const std::string stream = shape.make();
+            std::ofstream out(path, std::ios::binary);
+            out.write(stream.data(), static_cast<std::streamsize>(stream.size()));
+            return out.flush() ? 0 : 1;
+        }
     }
-    std::ofstream out(path, std::ios::binary);
-    out.write(stream.data(), static_cast<std::streamsize>(stream.size()));
-    return out.flush() ? 0 : 1;
+    std::fprintf(stderr, "unknown shape: %.*s\n", static_cast<int>(name.size()), name.data());
+    return 2;
 }
 
 int read(const char *path) {
@@ -55,10 +68,11 @@ int read(const char *path) {
     const double sizeKiB = static_cast<double>(status.st_size) / 1024;
     const auto agentId = map.find("agentid");
     std::printf("%s: %.1f MiB, %s, %zu entries, agentid %s: %.1f ms, peak RSS %ld KiB (%.1fx "
-                "the file)\n",
+                "the file), longest probe %zu\n",
                 path, sizeKiB / 1024, ok ? "read" : "failed", map.size(),
                 agentId == benchshapes::kAgentId ? "found" : "missing", took.count(),
-                usage.ru_maxrss, static_cast<double>(usage.ru_maxrss) / sizeKiB);
+                usage.ru_maxrss, static_cast<double>(usage.ru_maxrss) / sizeKiB,
+                map.longestProbe());
     return ok ? 0 : 1;
 }
 
@@ -72,7 +86,7 @@ int main(int argc, char **argv) {
     if (mode == "read" && argc == 3) {
         return read(argv[2]);
     }
-    std::fprintf(stderr, "usage: text_map_file write registration|definitions|entries PATH\n"
+    std::fprintf(stderr, "usage: text_map_file write SHAPE PATH\n"
                          "       text_map_file read PATH\n");
     return 2;
 }

@@ -2,29 +2,22 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace brevanelib {
 
-namespace {
-
-bool isFileOrFolder(const struct stat &status) {
-    return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode);
-}
-
-} // namespace
-
-common::UniqueFd openDaemonFile(const std::string &path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !isFileOrFolder(status)) {
-        return {};
-    }
-    // The path may have changed since the stat: open without waiting for a
-    // writer, then judge what was opened.
+DaemonFile openDaemonFile(const std::string &path) {
+    // Without waiting for a writer of a named pipe, and without taking a
+    // terminal for the process.
     common::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file || ::fstat(file.get(), &status) != 0 || !isFileOrFolder(status)) {
+    struct stat status {};
+    if (!file || ::fstat(file.get(), &status) != 0) {
         return {};
     }
-    return file;
+    if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) {
+        return {std::move(file), false};
+    }
+    return {{}, true};
 }
 
 } // namespace brevanelib

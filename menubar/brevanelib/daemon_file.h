@@ -8,10 +8,19 @@
 
 namespace brevanelib {
 
-// The file at `path` (symbolic links followed) open for reading, when it is
-// a regular file or a folder (reading a folder fails at once). Anything else
-// is left unopened, like a missing file: a named pipe blocks its opening or
-// reading, and a device such as /dev/urandom may never end.
-common::UniqueFd openDaemonFile(const std::string &path);
+// What stands at the path of a daemon file.
+struct DaemonFile {
+    // Open for reading when the path (symbolic links followed) opens as a
+    // regular file or a folder (reading a folder fails at once).
+    common::UniqueFd file;
+    // The path opens, but as something else: a named pipe, whose reading
+    // would block, or a device, which may never end. It is never read.
+    bool unreadable = false;
+
+    // Whether the path exists and opens; otherwise it is like a missing file.
+    bool opened() const { return file || unreadable; }
+};
+
+DaemonFile openDaemonFile(const std::string &path);
 
 } // namespace brevanelib

@@ -1,6 +1,8 @@
 #include "definition_table.h"
 
-#include <functional>
+#include "sip_hash.h"
+
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -15,12 +17,11 @@ std::uint32_t numberIn(std::uint32_t slot) {
     return slot & ~kTextMapBit;
 }
 
-// The standard hash of a number is the number itself, of which the mask keeps
-// the low bits: numbers alike in those (multiples of 1024, say) would all
-// start from one slot. The standard hash of its bytes mixes in every bit.
+// Keyed, so that no choice of numbers makes them collide in the low bits
+// that the mask keeps.
 std::size_t hashOf(std::uint32_t type) {
-    return std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char *>(&type), sizeof type));
+    return sipHash13(processSipKey(),
+                     std::string_view(reinterpret_cast<const char *>(&type), sizeof type));
 }
 
 } // namespace
@@ -45,6 +46,18 @@ bool DefinitionTable::definesTextMap(std::int32_t type) const {
         return false;
     }
     return (slots_[find(static_cast<std::uint32_t>(type))] & kTextMapBit) != 0;
+}
+
+std::size_t DefinitionTable::longestProbe() const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t longest = 0;
+    for (std::size_t at = 0; at < slots_.size(); ++at) {
+        if (slots_[at] != 0) {
+            const std::size_t home = hashOf(numberIn(slots_[at])) & mask;
+            longest = std::max(longest, ((at - home) & mask) + 1);
+        }
+    }
+    return longest;
 }
 
 std::size_t DefinitionTable::find(std::uint32_t type) const {

@@ -20,6 +20,10 @@ public:
     // Whether `type` is defined as a map from text to text.
     bool definesTextMap(std::int32_t type) const;
 
+    // The most slots a lookup of a defined number passes over, its own
+    // included: what numbers that collide in the hash would make long.
+    std::size_t longestProbe() const;
+
 private:
     // The slot holding `type`, or the free slot where it would go.
     std::size_t find(std::uint32_t type) const;

@@ -46,6 +46,27 @@ std::vector<std::string> characterStrings(const ldns_rr *record) {
     return strings;
 }
 
+// Reads the records again one by one as ldns reads them, from where the
+// walk found the first. Nothing when ldns ends each where its data length
+// says, else what is wrong.
+std::optional<std::string> framingProblem(std::span<const std::uint8_t> datagram,
+                                          const RecordWalk &walk) {
+    std::size_t position = walk.recordsBegin;
+    for (const std::size_t end : walk.recordEnds) {
+        ldns_rr *raw = nullptr;
+        const ldns_status status =
+            ldns_wire2rr(&raw, datagram.data(), datagram.size(), &position, LDNS_SECTION_ANSWER);
+        ldns_rr_free(raw);
+        if (status != LDNS_STATUS_OK) {
+            return ldns_get_errorstr_by_id(status);
+        }
+        if (position != end) {
+            return "a record's data disagrees with its data length";
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<std::uint16_t> drawMessageId(std::string &problem) {
@@ -102,10 +123,16 @@ ParsedReply parseReply(std::span<const std::uint8_t> datagram, std::uint16_t que
         return reply;
     }
     // ldns reads a record's data field by field, so it may end a record
-    // elsewhere than its data length says; the walk goes by the length.
+    // elsewhere than its data length says; the walk goes by the length. A
+    // message has one reading, or it does not parse: else what ldns takes as
+    // the next record may lie inside another one.
     const RecordWalk walk = walkRecords(datagram);
     if (!walk.complete) {
         reply.problem = "does not parse: its records run past its end";
+        return reply;
+    }
+    if (auto problem = framingProblem(datagram, walk)) {
+        reply.problem = "does not parse: " + std::move(*problem);
         return reply;
     }
     // A signature stands as the last additional record. Read from the wire:

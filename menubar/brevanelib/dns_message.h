@@ -42,8 +42,9 @@ struct ParsedReply {
 
 // Judges one received datagram against the query with identifier `queryId`.
 // Response code, truncation flag, response flag and question are not looked
-// at. A reply whose last additional record is a transaction signature fails,
-// since there is no key to check it with.
+// at. A reply whose records ldns reads otherwise than their data lengths lay
+// them out does not parse. A reply whose last additional record is a
+// transaction signature fails, since there is no key to check it with.
 ParsedReply parseReply(std::span<const std::uint8_t> datagram, std::uint16_t queryId);
 
 } // namespace brevanelib

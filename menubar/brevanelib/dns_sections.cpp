@@ -54,6 +54,8 @@ public:
         }
     }
 
+    std::size_t offset() const { return offset_; }
+
 private:
     std::span<const std::uint8_t> message_;
     std::size_t offset_;
@@ -81,6 +83,8 @@ RecordWalk walkRecords(std::span<const std::uint8_t> message) {
             return {};
         }
     }
+    RecordWalk walk;
+    walk.recordsBegin = cursor.offset();
     const std::size_t records = std::size_t{answers} + authorities + additionals;
     std::optional<std::uint16_t> type;
     for (std::size_t i = 0; i < records; ++i) {
@@ -91,9 +95,14 @@ RecordWalk walkRecords(std::span<const std::uint8_t> message) {
         if (!dataLength || !cursor.skip(*dataLength)) {
             return {};
         }
+        walk.recordEnds.push_back(cursor.offset());
     }
+    walk.complete = true;
     // The additional section comes last, so its last record is the message's.
-    return {true, additionals > 0 ? type : std::nullopt};
+    if (additionals > 0) {
+        walk.lastAdditionalType = type;
+    }
+    return walk;
 }
 
 } // namespace brevanelib

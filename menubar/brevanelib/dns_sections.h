@@ -2,9 +2,11 @@
 // lay them out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace brevanelib {
 
@@ -14,6 +16,10 @@ struct RecordWalk {
     // When complete: the TYPE of the additional section's last record, or
     // nothing when that section is empty.
     std::optional<std::uint16_t> lastAdditionalType;
+    // When complete: where the first record starts (after the questions),
+    // and where each record ends, by its data length, in message order.
+    std::size_t recordsBegin = 0;
+    std::vector<std::size_t> recordEnds;
 };
 
 // Walks the question entries, then the records of the answer, authority and

@@ -44,11 +44,13 @@ void readConfigurationLines(int fd, Configuration &configuration) {
 Configuration readConfigurationFromFile(const PathPair &paths) {
     Configuration configuration;
     for (const auto &path : paths) {
-        const common::UniqueFd file = openDaemonFile(path);
-        if (!file) {
+        // What is no regular file or folder is never read, so the values
+        // stay as they are.
+        const DaemonFile opened = openDaemonFile(path);
+        if (!opened.file) {
             continue;
         }
-        readConfigurationLines(file.get(), configuration);
+        readConfigurationLines(opened.file.get(), configuration);
     }
     return configuration;
 }

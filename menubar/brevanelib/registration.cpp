@@ -10,17 +10,20 @@ namespace brevanelib {
 namespace {
 
 // The complete entries of the registration file at `path`, or nothing when
-// it does not exist, is no regular file or folder, or does not open. The
-// reader's verdict is disregarded: entries completed before a failure count.
+// it does not exist or does not open. The reader's verdict is disregarded:
+// entries completed before a failure count. What opens but cannot be read
+// (a named pipe, a device) has none, like a folder, whose reading fails.
 std::optional<TextMap> readRegistrationFile(const std::string &path) {
     // Closed when this file is read, also when the reader throws.
-    const common::UniqueFd file = openDaemonFile(path);
-    if (!file) {
+    const DaemonFile opened = openDaemonFile(path);
+    if (!opened.opened()) {
         return std::nullopt;
     }
-    FileDescriptorSource source(file.get());
     TextMap entries;
-    static_cast<void>(readTextMap(source, entries));
+    if (opened.file) {
+        FileDescriptorSource source(opened.file.get());
+        static_cast<void>(readTextMap(source, entries));
+    }
     return entries;
 }
 

@@ -8,8 +8,8 @@
 namespace brevanelib {
 
 // The "agentid" entry of the last registration file at `registrationPaths`
-// that exists, is a regular file (or a folder) and opens; empty when that
-// file has none.
+// that exists and opens; empty when that file has none, also when it is a
+// folder, a named pipe or a device, which are never read.
 std::string clientIdInner(const PathPair &registrationPaths);
 
 // The same with the registration files of the fixed install folders.

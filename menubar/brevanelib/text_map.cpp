@@ -1,9 +1,9 @@
 #include "text_map.h"
 
+#include "sip_hash.h"
 #include "stream_integer.h"
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 namespace brevanelib {
@@ -12,10 +12,9 @@ namespace {
 
 constexpr std::size_t kFirstCapacity = 16;
 
-// The registration file is written by the daemon, which runs as root: its
-// keys are not chosen to collide, so the standard, unkeyed hash does.
+// Keyed, so that no choice of keys makes them collide.
 std::size_t hashOf(std::string_view key) {
-    return std::hash<std::string_view>{}(key);
+    return sipHash13(processSipKey(), key);
 }
 
 // The high bits of the hash pick the slot, so that any capacity will do;
@@ -57,6 +56,18 @@ std::optional<std::string_view> TextMap::find(std::string_view key) const {
     return decode(entry).value;
 }
 
+std::size_t TextMap::longestProbe() const {
+    const std::size_t capacity = entries_.size();
+    std::size_t longest = 0;
+    for (std::size_t slot = 0; slot < capacity; ++slot) {
+        if (entries_[slot] != nullptr) {
+            const std::size_t home = homeSlot(hashOf(decode(entries_[slot]).key), capacity);
+            longest = std::max(longest, (slot + capacity - home) % capacity + 1);
+        }
+    }
+    return longest;
+}
+
 void TextMap::keep(ByteBuffer bytes) {
     kept_.push_back(std::move(bytes));
 }
@@ -65,6 +76,11 @@ void TextMap::reserve(std::size_t entries) {
     if (capacityFor(entries) > entries_.size()) {
         rehash(capacityFor(entries));
     }
+}
+
+std::size_t TextMap::tableBytesFor(std::size_t entries) {
+    return capacityFor(entries) *
+           (sizeof(decltype(entries_)::value_type) + sizeof(decltype(tags_)::value_type));
 }
 
 void TextMap::insertOrAssign(const std::uint8_t *entry) {

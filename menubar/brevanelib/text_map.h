@@ -25,6 +25,14 @@ public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
+    // The slots of the table, free ones included: what the entries cost
+    // beside the bodies they lie in.
+    std::size_t slotCount() const { return entries_.size(); }
+
+    // The most slots a lookup of a present key passes over, its own
+    // included: what keys that collide in the hash would make long.
+    std::size_t longestProbe() const;
+
     // Calls `visit(key, value)` for each entry, in no particular order.
     template <typename Visit> void forEach(Visit visit) const {
         for (const std::uint8_t *entry : entries_) {
@@ -41,6 +49,8 @@ public:
     // key is already present replaces the earlier one.
     void keep(ByteBuffer bytes);
     void reserve(std::size_t entries);
+    // What the table costs once reserved for `entries`.
+    static std::size_t tableBytesFor(std::size_t entries);
     void insertOrAssign(const std::uint8_t *entry);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "byte_buffer.h"
 #include "definition_table.h"
+#include "distinct_keys.h"
 #include "stream_integer.h"
 
 #include <algorithm>
@@ -292,6 +293,25 @@ bool readDefinition(Cursor &cursor, TypeDefinition &definition) {
     });
 }
 
+// About how many distinct keys the entries ahead of `cursor` hold, read up
+// to the first that is not whole or the `most`th, whichever comes first.
+std::size_t distinctKeysAhead(Cursor cursor, std::size_t most) {
+    DistinctKeys distinct;
+    std::size_t complete = 0;
+    for (; complete < most; ++complete) {
+        std::string_view key;
+        std::string_view value;
+        if (!cursor.readText(key) || !cursor.readText(value)) {
+            break;
+        }
+        distinct.add(key);
+    }
+    // A little above the estimate, which may fall short by a few per cent;
+    // never more than the entries.
+    const std::size_t estimate = distinct.estimate();
+    return std::min(complete, estimate + estimate / 16 + 1);
+}
+
 // The value of a map from text to text, after its head number: a 0 delta,
 // the entry count, then key and value texts. Each entry goes into `map` as
 // soon as it is complete; with the first, `map` takes over `body`, which the
@@ -304,9 +324,18 @@ bool readTextMapValue(Cursor &cursor, ByteBuffer &body, TextMap &map) {
     }
     // Counts from 2^63 up read as negative and hold no entries.
     const auto entries = static_cast<std::int64_t>(count);
-    // An entry takes two bytes or more, so the body bounds what a count can
-    // make the map reserve.
-    const std::size_t room = std::min<std::uint64_t>(count, cursor.left() / 2);
+    // The table is sized once, before the first entry goes in: grown step by
+    // step, each step would read every key again. An entry takes two bytes
+    // or more, which bounds the entries the body can hold; a table for that
+    // many could cost many times the body (one tiny key repeated), so unless
+    // it costs at most a quarter of the body's bytes, it is sized for an
+    // estimate of the distinct keys, from a first pass over the entries.
+    std::size_t room =
+        entries > 0 ? static_cast<std::size_t>(std::min<std::uint64_t>(count, cursor.left() / 2))
+                    : 0;
+    if (TextMap::tableBytesFor(room) > cursor.left() / 4) {
+        room = distinctKeysAhead(cursor, room);
+    }
     for (std::int64_t i = 0; i < entries; ++i) {
         const std::uint8_t *entry = cursor.position();
         std::string_view key;

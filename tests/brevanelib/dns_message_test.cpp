@@ -1,5 +1,6 @@
 #include "dns_message.h"
 #include "dns_wire.h"
+#include "record_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,31 @@ TEST(ReplyParsing, JudgesEachDatagram) {
     // short of them; by that length the records after it run past the end.
     std::string shortTsig = tsig;
     shortTsig[14] = static_cast<char>(shortTsig[14] - 2);
+    // Records whose data lengths frame the message well but disagree with
+    // what their types hold: ldns reads an address as its 4 or 16 bytes
+    // whatever the length says, and would take what follows as more records.
+    // Owned, as a daemon writes them, by the question's name.
+    const auto daemons = [&toQuestion](const std::string &record) {
+        return ownedBy(toQuestion, record);
+    };
+    using testsupport::recordWithData;
+    const std::string address("\x7F\x00\x00\x01", 4);
+    const std::string ipv6Address = std::string(15, '\0') + '\x01';
+    const std::string daemonsTxt = daemons(txt);
+    const std::string addressOf6 = daemons(recordWithData(1, address + std::string(2, '\0')));
+    const std::string ipv6AddressOf18 =
+        daemons(recordWithData(28, ipv6Address + std::string(2, '\0')));
+    const std::string addressHoldingATxtRecord =
+        daemons(recordWithData(1, address + daemons(testsupport::txtRecord({"Version=evil"}))));
+    const std::string misframed = "does not parse: a record's data disagrees with its data length";
+    // An EDNS record with a client cookie, and a start of authority whose
+    // names point into the question.
+    const std::string optWithCookie =
+        testsupport::stream::hex("00 0029 04D0 00000000 000C 000A 0008 4142434445464748");
+    const std::string soaWithCompressedNames = recordWithData(
+        6, testsupport::stream::hex("02 6E73 C013 05 61646D696E C013") + std::string(20, '\x01'));
+    std::string asSent = testsupport::misframedReplyAsSent();
+    asSent.replace(0, 2, std::string("\0\x07", 2));
     const std::vector<Case> cases{
         {"accepted", reply(7, {txt, aRecord(), txt}), ReplyVerdict::Accepted, "", 3, 2},
         {"empty answer section", reply(7, {}), ReplyVerdict::Accepted, "", 0, 0},
@@ -145,6 +171,24 @@ TEST(ReplyParsing, JudgesEachDatagram) {
          ReplyVerdict::Failed, signedProblem, 0, 0},
         {"other identifier, signature not last", reply(9, {txt}, {tsig, aRecord()}),
          ReplyVerdict::OtherIdentifier, "", 0, 0},
+
+        // One reading of the message: a record whose data is not what its
+        // type holds makes the message malformed, wherever it stands.
+        {"address record of 6 bytes before the TXT record", reply(7, {addressOf6, daemonsTxt}),
+         ReplyVerdict::Failed, misframed, 0, 0},
+        {"IPv6 address record of 18 bytes before the TXT record",
+         reply(7, {ipv6AddressOf18, daemonsTxt}), ReplyVerdict::Failed, misframed, 0, 0},
+        {"address record holding a TXT record", reply(7, {addressHoldingATxtRecord, daemonsTxt}),
+         ReplyVerdict::Failed, misframed, 0, 0},
+        {"address record of 6 bytes in the additional section",
+         reply(7, {daemonsTxt}, {addressOf6}), ReplyVerdict::Failed, misframed, 0, 0},
+        {"misframed reply with another identifier", reply(9, {addressOf6, daemonsTxt}),
+         ReplyVerdict::Failed, misframed, 0, 0},
+        {"the reply as a daemon sent it", asSent, ReplyVerdict::Failed, misframed, 0, 0},
+        {"well-formed records of other types keep the reply",
+         reply(7, {daemonsTxt, daemons(recordWithData(28, ipv6Address))}, {optWithCookie},
+               {daemons(soaWithCompressedNames)}),
+         ReplyVerdict::Accepted, "", 2, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

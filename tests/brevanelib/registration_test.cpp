@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
 #include <ostream>
@@ -128,12 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SecondThroughLink", file(kAbc), {Entry::Link, kXyz}, "xyz"},
         Case{"SecondIsAFolder", file(kAbc), {Entry::Folder, ""}, ""},
         Case{"FirstIsAFolder", {Entry::Folder, ""}, file(kXyz), "xyz"},
-        // Anything but a regular file or a folder is skipped like a missing
-        // file: a named pipe would block, a device may never end.
-        Case{"SecondIsANamedPipe", file(kAbc), {Entry::NamedPipe, ""}, "abc"},
+        // Anything else that opens decides like a folder, unread: a named
+        // pipe would block, a device may never end.
+        Case{"SecondIsANamedPipe", file(kAbc), {Entry::NamedPipe, ""}, ""},
         Case{"FirstIsANamedPipe", {Entry::NamedPipe, ""}, file(kXyz), "xyz"},
-        Case{"SecondLinksToAnEndlessDevice", file(kAbc), {Entry::LinkTo, "/dev/urandom"}, "abc"},
-        Case{"SecondLinksToTheNullDevice", file(kAbc), {Entry::LinkTo, "/dev/null"}, "abc"},
+        Case{"SecondLinksToAnEndlessDevice", file(kAbc), {Entry::LinkTo, "/dev/urandom"}, ""},
+        Case{"SecondLinksToTheZeroDevice", file(kAbc), {Entry::LinkTo, "/dev/zero"}, ""},
+        Case{"SecondLinksToTheNullDevice", file(kAbc), {Entry::LinkTo, "/dev/null"}, ""},
+        // A socket does not open for reading: like any file that does not
+        // open, it leaves the earlier identifier.
         Case{"SecondIsASocket", file(kAbc), {Entry::Socket, ""}, "abc"},
         Case{"WorkedExample",
              {},
@@ -198,6 +202,19 @@ TEST_F(Registration, SecondThatDoesNotOpenLeavesTheFirstIdentifier) {
 
     fs::permissions(paths()[1], fs::perms::none);
     EXPECT_EQ(clientIdWithoutPrivileges(paths()), "abc");
+}
+
+// A named pipe with a writer and a whole registration in it decides the
+// result without being read: its bytes stay in the pipe.
+TEST_F(Registration, NamedPipeWithDataIsNotRead) {
+    place(file(kAbc), {Entry::NamedPipe, ""});
+    const int writer = ::open(paths()[1].c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, kXyz.data(), kXyz.size()), static_cast<ssize_t>(kXyz.size()));
+    EXPECT_EQ(brevanelib::clientIdInner(paths()), "");
+    std::string left(kXyz.size() + 1, '\0');
+    EXPECT_EQ(::read(writer, left.data(), left.size()), static_cast<ssize_t>(kXyz.size()));
+    ::close(writer);
 }
 
 TEST_F(Registration, ChangedFileShowsInTheNextCall) {

@@ -99,6 +99,23 @@ TEST_F(StatusQueryTest, RecordFromTheDaemonsReply) {
                          txtRecord({std::string(31, 'c')})};
     ASSERT_EQ(oversized.wire().size(), 600u);
 
+    // Records framed by their data lengths whose data is not what the type
+    // holds, each followed by the daemon's TXT record; all owned, as the
+    // daemon writes them, by the question's name.
+    using testsupport::recordWithData;
+    const auto daemons = [](const std::string &record) {
+        return testsupport::ownedBy(std::string("\xC0\x0C", 2), record);
+    };
+    const std::string address("\x7F\x00\x00\x01", 4);
+    const std::string ipv6Address = std::string(15, '\0') + '\x01';
+    const std::string daemonTxt = daemons(txtRecord({"Version=4.2.0", "IsRunning=true"}));
+    const auto misframedBefore = [&](const std::string &record) -> FakeDnsDaemon::Responder {
+        return answerWith({daemons(record), daemonTxt});
+    };
+    const std::string misframed =
+        failureRecord("reply from {addr} does not parse: a record's data disagrees with its data "
+                      "length");
+
     const std::vector<Case> cases{
         {"every key in one record", answerWith({txtRecord(allKeys)}), fullRecord},
         {"keys spread over records, other types skipped",
@@ -209,6 +226,20 @@ TEST_F(StatusQueryTest, RecordFromTheDaemonsReply) {
          },
          R"({"error":"","version":"1","hostname":"","api_sync":"","isRunning":false,)"
          R"("isEncrypted":false,"allowRemoteDiagnostics":false,"allowSharingDiagnostics":false})"},
+        {"an address record of 6 bytes",
+         misframedBefore(recordWithData(1, address + std::string(2, '\0'))), misframed},
+        {"an IPv6 address record of 18 bytes",
+         misframedBefore(recordWithData(28, ipv6Address + std::string(2, '\0'))), misframed},
+        {"an address record whose further bytes hold a TXT record",
+         misframedBefore(recordWithData(1, address + daemons(txtRecord({"Version=evil"})))),
+         misframed},
+        {"the misframed reply as a daemon sent it",
+         [](std::string_view query) {
+             std::string wire = testsupport::misframedReplyAsSent();
+             wire.replace(0, 2, query.substr(0, 2));
+             return std::vector<std::string>{wire};
+         },
+         misframed},
     };
     for (const auto &c : cases) {
         CheckedDnsDaemon daemon(c.respond);

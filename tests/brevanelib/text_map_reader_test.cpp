@@ -1,5 +1,7 @@
 #include "text_map_reader.h"
 
+#include "colliding_keys.h"
+#include "definition_table.h"
 #include "record_stream.h"
 #include "temp_dir.h"
 
@@ -430,6 +432,50 @@ TEST(ReadTextMap, FindsANumberDefinedTwiceAmongMany) {
         EXPECT_EQ(outcome.ok, c.ok);
         EXPECT_EQ(entriesOf(outcome.map), c.ok ? kAbc : Expected{});
     }
+}
+
+// The table grows with the distinct keys, not with the entries: a stream of
+// one tiny entry repeated a million times holds a map of two entries.
+TEST(ReadTextMap, TableFollowsTheDistinctKeys) {
+    const std::size_t repeats = 1'000'000;
+    const std::string body = s(65) + u(0) + u(repeats + 1) + std::string(2 * repeats, '\0') +
+                             entryBytes({{"agentid", "abc"}});
+    const Outcome outcome = readFromMemory(message(mapDefinitionBody(65)) + message(body));
+    ASSERT_TRUE(outcome.ok);
+    EXPECT_EQ(entriesOf(outcome.map), (Expected{{"", ""}, {"agentid", "abc"}}));
+    EXPECT_LE(outcome.map.slotCount(), 16u);
+}
+
+// Whoever writes the file may choose keys and type numbers that collide in
+// an unkeyed hash; in one keyed per process they spread like any others, so
+// no lookup passes over more than a few slots. (Colliding, every lookup
+// would pass over thousands: the table's cost would grow with the square of
+// its size.)
+TEST(ReadTextMap, KeysCollidingInTheStandardHashKeepLookupsShort) {
+    Entries entries;
+    Expected expected;
+    for (const std::string &key : testsupport::keysCollidingInStandardHash(20'000)) {
+        entries.emplace_back(key, "v");
+        expected[key] = "v";
+    }
+    const Outcome outcome = readFromMemory(textMapStream(entries));
+    ASSERT_TRUE(outcome.ok);
+    EXPECT_EQ(entriesOf(outcome.map), expected);
+    EXPECT_LT(outcome.map.longestProbe(), 1'000u);
+}
+
+TEST(DefinitionTable, NumbersCollidingInTheStandardHashKeepLookupsShort) {
+    const std::vector<std::int32_t> numbers =
+        testsupport::numbersCollidingInStandardHash(4'096, 12);
+    brevanelib::DefinitionTable table;
+    for (const std::int32_t number : numbers) {
+        ASSERT_TRUE(table.add(number, number % 2 == 0));
+    }
+    for (const std::int32_t number : numbers) {
+        ASSERT_EQ(table.definesTextMap(number), number % 2 == 0) << number;
+        ASSERT_FALSE(table.add(number, false)) << number;
+    }
+    EXPECT_LT(table.longestProbe(), 256u);
 }
 
 // Hands out as much as asked, like a pipe, but cannot tell how much is left.

@@ -70,15 +70,16 @@ printf 'Address=127.0.0.1:5399\n' >"$brevane/daemon.info"
 expect_failure "abc" '^{"error":"[^"]*127\.0\.0\.1:5399[^"]*","version":"1.0-info","hostname":"info-host","api_sync":"2024-01-01T00:00:00+0000","isRunning":false,"isEncrypted":false,"allowRemoteDiagnostics":false,"allowSharingDiagnostics":false}$' \
     "address from the second info file"
 
-# 4. What stands at a fixed path may be no regular file: a link to an endless
-#    device and a named pipe without a writer are skipped like missing files,
-#    so the first folder's identifier stands and the program still returns.
+# 4. What stands at a fixed path may be no regular file, and is never read:
+#    a named pipe without a writer as the last registration file decides,
+#    like a folder, that there is no identifier; a link to an endless device
+#    as an info file gives no values. The program still returns.
 mv "$brevane/daemon.reg" "$agent/daemon.reg"
 mkfifo "$brevane/daemon.reg"
 rm "$agent/daemon.info"
 ln -s /dev/urandom "$agent/daemon.info"
-expect_failure "abc" '^{"error":"[^"]*127\.0\.0\.1:5399[^"]*","version":"","hostname":"","api_sync":"",' \
-    "named pipe and endless device skipped"
+expect_failure "" '^{"error":"[^"]*127\.0\.0\.1:5399[^"]*","version":"","hostname":"","api_sync":"",' \
+    "named pipe and endless device not read"
 
 # 5. Every query the daemon got asked the status question alone.
 [ ! -s "$work/daemon.err" ] || fail "$(cat "$work/daemon.err")"

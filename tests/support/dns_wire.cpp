@@ -72,11 +72,27 @@ std::string txtRecord(const std::vector<std::string> &strings) {
         rdata.push_back(static_cast<char>(text.size()));
         rdata.append(text);
     }
-    return record(std::string(1, '\0'), 16, 1, 300, rdata);
+    return recordWithData(16, rdata);
 }
 
 std::string aRecord() {
-    return record(std::string(1, '\0'), 1, 1, 300, std::string("\xC0\x00\x02\x01", 4));
+    return recordWithData(1, std::string("\xC0\x00\x02\x01", 4));
+}
+
+std::string recordWithData(std::uint16_t type, std::string_view data) {
+    return record(std::string(1, '\0'), type, 1, 300, data);
+}
+
+std::string misframedReplyAsSent() {
+    const std::string_view hex =
+        "129d8180000100020000000006737461747573087472617969636f6e0000100001c00c0001000100000000"
+        "00067f0000010000c00c0010000100000000002e0d56657273696f6e3d342e322e3010486f73746e616d65"
+        "3d6465736b2d34320e497352756e6e696e673d74727565";
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    }
+    return bytes;
 }
 
 std::string tsigRecord(std::uint16_t originalId) {

@@ -35,6 +35,14 @@ std::string txtRecord(const std::vector<std::string> &strings);
 // An A record (owner: the root) for 192.0.2.1.
 std::string aRecord();
 
+// A record of `type` (owner: the root, class IN) whose data length is that of
+// `data`, whatever the type holds: an A record with six bytes, say.
+std::string recordWithData(std::uint16_t type, std::string_view data);
+
+// A reply as a daemon sent it, with the identifier 0x129D: an address
+// record whose data length says 6 bytes, then the daemon's TXT record.
+std::string misframedReplyAsSent();
+
 // A TSIG record (owner "key.", algorithm hmac-sha256) with a 32-byte MAC.
 std::string tsigRecord(std::uint16_t originalId);
 
