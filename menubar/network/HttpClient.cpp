@@ -1,5 +1,6 @@
 #include "HttpClient.h"
 
+#include "CloseOnExec.h"
 #include "CurlLibrary.h"
 #include "HttpTransfer.h"
 
@@ -8,6 +9,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -188,7 +190,13 @@ private:
             unavailable_ = curl.failure().description;
             return;
         }
+        // libcurl opens its wake-up socket pair here, without close-on-exec.
+        // A descriptor that another thread opens meanwhile gets the flag too,
+        // which costs it nothing: a program the application starts is handed
+        // what it should have through dup2, which clears the flag on the copy.
+        const std::set<int> before = openDescriptors();
         CURLM *multi = (*curl)->multi_init();
+        closeOnExecSince(before);
         if (multi == nullptr) {
             unavailable_ = "libcurl cannot make a multi handle";
             return;

@@ -1,5 +1,6 @@
 #include "HttpTransfer.h"
 
+#include "CloseOnExec.h"
 #include "HttpHeaderFields.h"
 
 #include <algorithm>
@@ -101,6 +102,7 @@ HttpTransfer::HttpTransfer(const CurlLibrary &curl, HttpRequest request,
     set(CURLOPT_URL, request_.url.toEncoded().constData());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_OPENSOCKETFUNCTION, &openSocketCloseOnExec);
     // No proxy from the environment: requests go straight to the service.
     set(CURLOPT_PROXY, "");
     // One request per connection, which is closed afterwards: curl resends a

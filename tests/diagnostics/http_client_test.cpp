@@ -1,12 +1,15 @@
 // The shared HTTP client against a real local HTTPS server.
 #include "HttpClient.h"
 #include "HttpHeaderFields.h"
+#include "descriptor_listing.h"
 #include "network_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -352,6 +355,36 @@ TEST_F(HttpClientTest, ShutDownDropsRunningRequestsAndRefusesNewOnes) {
     EXPECT_TRUE(task->wait(0s));
     EXPECT_EQ(completions, 0);
     EXPECT_EQ(client_.start(post(server.baseUrl() + "/", "x"), [&](auto, auto, auto) {}), nullptr);
+}
+
+// The run's own children get no descriptor they were not given, whatever its
+// flags; any other program that the application starts (a file manager, say)
+// inherits every descriptor that is not closed on exec.
+TEST_F(HttpClientTest, AChildStartedPlainlyInheritsNoDescriptorOfTheClient) {
+    HttpsServer server(certificates_, {ServerRule{"", "", 200, {}, "", false, true}});
+    const testsupport::DescriptorMap before = testsupport::openDescriptors();
+    auto task = client_.start(post(server.baseUrl() + "/", "x"), [](auto, auto, auto) {});
+    ASSERT_NE(task, nullptr);
+    ASSERT_EQ(server.waitForRequests(1).size(), 1u);
+
+    const auto listing = folder_ / "inherited.fds";
+    std::string program = DESCRIPTOR_PROBE;
+    std::string file = listing.string();
+    char *argv[] = {program.data(), file.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    testsupport::DescriptorMap leaked;
+    for (const auto &[fd, target] : testsupport::readDescriptorListing(listing)) {
+        const auto earlier = before.find(fd);
+        if (fd > 2 && (earlier == before.end() || earlier->second != target)) {
+            leaked[fd] = target;
+        }
+    }
+    EXPECT_TRUE(leaked.empty()) << testsupport::describe(leaked);
 }
 
 } // namespace
