@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -41,10 +43,14 @@ protected:
     // stop when it did not. The completion may outlive a failed call, so it
     // shares the promise.
     testing::AssertionResult send(HttpRequest request, Outcome &outcome) {
+        return send(client_, std::move(request), outcome);
+    }
+    static testing::AssertionResult send(platform::HttpClient &client, HttpRequest request,
+                                         Outcome &outcome) {
         auto promise = std::make_shared<std::promise<Outcome>>();
         auto future = promise->get_future();
         auto task =
-            client_.start(std::move(request), [promise](auto body, auto response, auto error) {
+            client.start(std::move(request), [promise](auto body, auto response, auto error) {
                 promise->set_value(Outcome{std::move(body), std::move(response), std::move(error),
                                            std::this_thread::get_id()});
             });
@@ -385,6 +391,65 @@ TEST_F(HttpClientTest, AChildStartedPlainlyInheritsNoDescriptorOfTheClient) {
         }
     }
     EXPECT_TRUE(leaked.empty()) << testsupport::describe(leaked);
+}
+
+std::set<std::string> threadIds() {
+    std::set<std::string> ids;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ids.insert(entry.path().filename().string());
+    }
+    return ids;
+}
+
+struct ThreadState {
+    char state = '?';
+    long switches = 0; // voluntary and involuntary: each time it left the processor
+};
+
+ThreadState threadState(const std::string &id) {
+    std::ifstream status("/proc/self/task/" + id + "/status");
+    ThreadState thread;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("State:", 0) == 0) {
+            thread.state = line.at(line.find_first_not_of(" \t", 6));
+        } else if (line.find("ctxt_switches:") != std::string::npos) {
+            thread.switches += std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return thread;
+}
+
+// After its request the client's thread has nothing to do: it sleeps until
+// the next request comes, however long that takes, and then serves it.
+TEST_F(HttpClientTest, AnIdleClientsThreadSleepsUntilTheNextRequest) {
+    HttpsServer server(certificates_, {ServerRule{"", "", 200, {}, "ok"}});
+    const std::set<std::string> before = threadIds();
+    platform::HttpClient client;
+    client.setTrustedAuthorities(certificates_.authority);
+    std::vector<std::string> started;
+    std::ranges::set_difference(threadIds(), before, std::back_inserter(started));
+    ASSERT_EQ(started.size(), 1u);
+    const std::string thread = started.front();
+
+    Outcome first;
+    ASSERT_TRUE(send(client, post(server.baseUrl() + "/", "x"), first));
+    // Asleep, and still so a moment later: done with the request.
+    ThreadState settled = threadState(thread);
+    for (int tries = 0; tries < 100; ++tries) {
+        std::this_thread::sleep_for(100ms);
+        const ThreadState now = threadState(thread);
+        if (now.state == 'S' && settled.state == 'S' && now.switches == settled.switches) {
+            break;
+        }
+        settled = now;
+    }
+    ASSERT_EQ(settled.state, 'S');
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(threadState(thread).switches - settled.switches, 0) << "wake-ups in 3 seconds";
+
+    Outcome second;
+    ASSERT_TRUE(send(client, post(server.baseUrl() + "/", "y"), second));
+    EXPECT_EQ(second.body, QByteArray("ok"));
 }
 
 } // namespace
