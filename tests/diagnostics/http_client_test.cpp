@@ -363,6 +363,54 @@ TEST_F(HttpClientTest, ShutDownDropsRunningRequestsAndRefusesNewOnes) {
     EXPECT_EQ(client_.start(post(server.baseUrl() + "/", "x"), [&](auto, auto, auto) {}), nullptr);
 }
 
+// libcurl takes at most 300 KiB of response head, and 100 KiB in one line.
+TEST_F(HttpClientTest, AResponseHeadArrivesWholeOrTheRequestFailsSayingWhy) {
+    const std::string cutHead = "HTTP/1.1 200 Test\r\nX-A: 1\r\n";
+    const struct {
+        const char *what;
+        ServerRule answer;
+        std::size_t fields;  // header fields of a response that arrived
+        std::string failure; // the start of the error's text otherwise
+    } cases[] = {
+        {"3,000 lines (216 KB)",
+         {"", "", 200, testsupport::manyHeaderFields(3000), "ok"},
+         3001,
+         ""},
+        {"6,000 lines (432 KB)",
+         {"", "", 200, testsupport::manyHeaderFields(6000), "ok"},
+         0,
+         "Too large response headers: "},
+        {"one line of 200 KB",
+         {"", "", 200, {{"X-Big", std::string(200000, 'b')}}, "ok"},
+         0,
+         "Too large response header line"},
+        {"connection dropped within the head",
+         {"", "", 200, {{"X-A", "1"}, {"X-B", "2"}}, "ok", false, false, {}, cutHead.size()},
+         0,
+         "Connection closed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpsServer server(certificates_, {c.answer});
+        Outcome outcome;
+        ASSERT_TRUE(send(post(server.baseUrl() + "/", "x"), outcome));
+        if (c.failure.empty()) {
+            EXPECT_FALSE(outcome.error) << outcome.error->fullDescription;
+            ASSERT_TRUE(outcome.response);
+            EXPECT_EQ(outcome.response->headers.size(), c.fields);
+            EXPECT_EQ(outcome.response->value(testsupport::manyHeaderName(2999).c_str()),
+                      QByteArray(56, 'v'));
+            EXPECT_EQ(outcome.body, QByteArray("ok"));
+            continue;
+        }
+        EXPECT_FALSE(outcome.response) << outcome.response->headers.size() << " header fields";
+        EXPECT_FALSE(outcome.body);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->localizedDescription.rfind(c.failure, 0), 0u)
+            << outcome.error->fullDescription;
+    }
+}
+
 // The run's own children get no descriptor they were not given, whatever its
 // flags; any other program that the application starts (a file manager, say)
 // inherits every descriptor that is not closed on exec.
