@@ -233,6 +233,10 @@ size_t HttpTransfer::onHeaderLine(char *data, size_t size, size_t count, void *s
     while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r')) {
         line.chop(1);
     }
+    if (transfer->headComplete_) {
+        // Trailer fields after a chunked body: no header fields.
+        return length;
+    }
     try {
         if (line.startsWith("HTTP/")) {
             // The head of a response, which replaces an interim one's.

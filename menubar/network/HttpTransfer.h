@@ -61,8 +61,8 @@ private:
     HttpRequest request_;
     CURL *easy_ = nullptr;
     curl_slist *headers_ = nullptr;
-    // The lines of the response head being read, and whether its blank line
-    // has come.
+    // The lines of the response head being read; once its blank line has
+    // come, the head is complete and what else comes are trailer fields.
     std::vector<QByteArray> headerLines_;
     bool interimHead_ = false;
     bool headComplete_ = false;

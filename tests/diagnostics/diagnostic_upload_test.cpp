@@ -166,6 +166,9 @@ TEST_F(DiagnosticUploadTest, LogsTheAnswerFromTheClientsThread) {
          {"", "", 200, {{"X-\xff", "bad"}, {"X-Good", "yes"}}, "ok"},
          {"statusCode = 200", "X-Good = Optional(\"yes\")", "Content-Length = Optional(\"2\")",
           "ok"}},
+        {"a chunked body's trailer fields are no header lines",
+         {"", "", 200, {}, "ok", false, false, {{"X-Trailer", "t"}}},
+         {"statusCode = 200", "Transfer-Encoding = Optional(\"chunked\")", "ok"}},
     };
     const auto file = archive("a.zip", "zip");
     for (const AnswerCase &c : cases) {

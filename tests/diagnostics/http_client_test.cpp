@@ -411,6 +411,20 @@ TEST_F(HttpClientTest, AResponseHeadArrivesWholeOrTheRequestFailsSayingWhy) {
     }
 }
 
+TEST_F(HttpClientTest, TrailerFieldsAreNoHeaderFields) {
+    HttpsServer server(
+        certificates_,
+        {ServerRule{
+            "", "", 200, {{"X-Kind", "test"}}, "answer", false, false, {{"X-Trailer", "t"}}}});
+    Outcome outcome;
+    ASSERT_TRUE(send(post(server.baseUrl() + "/", "x"), outcome));
+    EXPECT_FALSE(outcome.error);
+    ASSERT_TRUE(outcome.response);
+    const HttpHeaders expected{{"X-Kind", "test"}, {"Transfer-Encoding", "chunked"}};
+    EXPECT_EQ(outcome.response->headers, expected);
+    EXPECT_EQ(outcome.body, QByteArray("answer"));
+}
+
 // The run's own children get no descriptor they were not given, whatever its
 // flags; any other program that the application starts (a file manager, say)
 // inherits every descriptor that is not closed on exec.
