@@ -3,30 +3,34 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
 namespace platform {
 
-std::set<int> openDescriptors() {
-    std::set<int> open;
+OpenDescriptors openDescriptors() {
+    OpenDescriptors open;
     DIR *folder = ::opendir("/proc/self/fd");
     if (folder == nullptr) {
         return open;
     }
     while (const dirent *entry = ::readdir(folder)) {
-        if (entry->d_name[0] != '.') {
-            open.insert(std::atoi(entry->d_name));
+        const int fd = std::atoi(entry->d_name);
+        struct stat status {};
+        // One that closes meanwhile is left out.
+        if (entry->d_name[0] != '.' && fd != ::dirfd(folder) && ::fstat(fd, &status) == 0) {
+            open.emplace(fd, std::pair{status.st_dev, status.st_ino});
         }
     }
-    open.erase(::dirfd(folder));
     ::closedir(folder);
     return open;
 }
 
-void closeOnExecSince(const std::set<int> &before) {
-    for (const int fd : openDescriptors()) {
-        if (before.contains(fd)) {
+void closeOnExecSince(const OpenDescriptors &before) {
+    for (const auto &[fd, identity] : openDescriptors()) {
+        const auto earlier = before.find(fd);
+        if (earlier != before.end() && earlier->second == identity) {
             continue;
         }
         const int flags = ::fcntl(fd, F_GETFD);

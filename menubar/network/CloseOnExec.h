@@ -4,15 +4,23 @@
 
 #include <curl/curl.h>
 
-#include <set>
+#include <sys/types.h>
+
+#include <map>
+#include <utility>
 
 namespace platform {
 
-// The descriptors open in this process now; none where /proc is missing.
-std::set<int> openDescriptors();
+// The descriptors open in this process, each with the device and inode of
+// what it refers to, so that a number closed and opened anew reads as new.
+using OpenDescriptors = std::map<int, std::pair<dev_t, ino_t>>;
 
-// Sets close-on-exec on every descriptor open now that is not in `before`.
-void closeOnExecSince(const std::set<int> &before);
+// The descriptors open now; none where /proc is missing.
+OpenDescriptors openDescriptors();
+
+// Sets close-on-exec on every descriptor open now that `before` does not
+// hold.
+void closeOnExecSince(const OpenDescriptors &before);
 
 // A CURLOPT_OPENSOCKETFUNCTION: the socket libcurl asks for, opened
 // close-on-exec.

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -208,7 +207,7 @@ private:
         // A descriptor that another thread opens meanwhile gets the flag too,
         // which costs it nothing: a program the application starts is handed
         // what it should have through dup2, which clears the flag on the copy.
-        const std::set<int> before = openDescriptors();
+        const OpenDescriptors before = openDescriptors();
         CURLM *multi = (*curl)->multi_init();
         closeOnExecSince(before);
         if (multi == nullptr) {
