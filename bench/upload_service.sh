@@ -3,17 +3,19 @@
 # makes a private folder ($work, removed on exit) with a test authority
 # ($work/ca.pem) and a certificate for 127.0.0.1, and defines
 # start_upload_service, which starts tests/support/https_server.py answering
-# by the rules in $work/rules.json and sets $base to its address.
+# by the rules in $work/rules.json and sets $base to its address. Processes
+# whose ids the sourcing script adds to $pids are ended on exit too.
 client="$build/bench/upload_bench_client"
 [ -x "$client" ] || { echo "build $client first (cmake --build $build --target upload_bench_client)" >&2; exit 1; }
 
 work=$(mktemp -d)
 server_pid=""
+pids=""
 cleanup() {
-    if [ -n "$server_pid" ]; then
-        kill "$server_pid" 2>/dev/null || true
-        wait "$server_pid" 2>/dev/null || true
-    fi
+    for pid in $pids $server_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM

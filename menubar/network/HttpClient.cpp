@@ -1,5 +1,6 @@
 #include "HttpClient.h"
 
+#include "CloseOnExec.h"
 #include "CurlLibrary.h"
 #include "HttpTransfer.h"
 
@@ -8,6 +9,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +21,21 @@ constexpr int kMaximumRedirects = 10;
 // A finished transfer that held more than this gives its memory back to the
 // system at once; the application otherwise keeps what a large answer took.
 constexpr qsizetype kTrimAfterBytes = qsizetype(1) << 20;
+
+// How long the thread may sleep in curl_multi_poll, in milliseconds: until
+// `wake`, or, with nothing to wake for, as long as it can; a new request and
+// stop() wake it sooner, and curl_multi_poll shortens the sleep to curl's own
+// timeouts of the transfers under way.
+int pollLimit(HttpTransfer::Clock::time_point now,
+              std::optional<HttpTransfer::Clock::time_point> wake) {
+    constexpr long long longest = std::numeric_limits<int>::max();
+    if (!wake) {
+        return static_cast<int>(longest);
+    }
+    const long long left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*wake - now).count() + 1;
+    return static_cast<int>(std::clamp(left, 0LL, longest));
+}
 
 bool isRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -113,22 +130,20 @@ public:
                 }
             }
             const auto now = HttpTransfer::Clock::now();
-            auto wake = now + std::chrono::seconds(1);
+            std::optional<HttpTransfer::Clock::time_point> wake;
             std::vector<CURL *> stalled;
             for (const auto &[handle, running] : running_) {
                 const auto deadline = running.transfer->stallDeadline();
                 if (deadline <= now) {
                     stalled.push_back(handle);
                 }
-                wake = std::min(wake, deadline);
+                wake = std::min(wake.value_or(deadline), deadline);
             }
             for (CURL *handle : stalled) {
                 finish(handle, CURLE_OPERATION_TIMEDOUT);
             }
             if (stalled.empty()) {
-                const auto wait =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count();
-                curl_->multi_poll(multi_, nullptr, 0, static_cast<int>(wait) + 1, nullptr);
+                curl_->multi_poll(multi_, nullptr, 0, pollLimit(now, wake), nullptr);
             }
         }
         dropAll();
@@ -188,7 +203,13 @@ private:
             unavailable_ = curl.failure().description;
             return;
         }
+        // libcurl opens its wake-up socket pair here, without close-on-exec.
+        // A descriptor that another thread opens meanwhile gets the flag too,
+        // which costs it nothing: a program the application starts is handed
+        // what it should have through dup2, which clears the flag on the copy.
+        const OpenDescriptors before = openDescriptors();
         CURLM *multi = (*curl)->multi_init();
+        closeOnExecSince(before);
         if (multi == nullptr) {
             unavailable_ = "libcurl cannot make a multi handle";
             return;

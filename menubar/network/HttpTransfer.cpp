@@ -1,5 +1,6 @@
 #include "HttpTransfer.h"
 
+#include "CloseOnExec.h"
 #include "HttpHeaderFields.h"
 
 #include <algorithm>
@@ -17,14 +18,31 @@ struct Failure {
     std::string text;
 };
 
+// How a transfer ended, as far as its failure's description goes.
+struct Ending {
+    CURLcode code;
+    long osErrno;
+    // curl's own account of the failure (CURLOPT_ERRORBUFFER); often empty.
+    std::string curlText;
+    // Our callbacks could not take what came.
+    bool outOfMemory;
+    // A response head began and did not end.
+    bool headCutShort;
+};
+
 std::string systemText(long number) {
     return std::generic_category().message(static_cast<int>(number));
 }
 
-// `detail` is curl's own text for the failure.
-Failure failureOf(CURLcode code, long osErrno, const std::string &detail, bool outOfMemory,
-                  const QUrl &url) {
-    switch (code) {
+// `fallback` is curl's text for the code when it gave none of its own.
+Failure failureOf(const Ending &ending, const std::string &fallback, const QUrl &url) {
+    const std::string &detail = ending.curlText.empty() ? fallback : ending.curlText;
+    const long osErrno = ending.osErrno;
+    switch (ending.code) {
+    case CURLE_OK:
+        // curl takes a connection closed within the response head for the
+        // end of the answer.
+        return {"RemoteHostClosedError", "Connection closed"};
     case CURLE_COULDNT_CONNECT:
         if (osErrno == ECONNREFUSED) {
             return {"ConnectionRefusedError", "Connection refused"};
@@ -37,11 +55,19 @@ Failure failureOf(CURLcode code, long osErrno, const std::string &detail, bool o
         return {"RemoteHostClosedError", "Connection closed"};
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
-        // A TLS peer that just hangs up leaves no system error behind.
-        if (osErrno == 0 || osErrno == ECONNRESET || osErrno == EPIPE) {
+        if (osErrno == ECONNRESET || osErrno == EPIPE) {
             return {"RemoteHostClosedError", "Connection closed"};
         }
-        return {"NetworkError", systemText(osErrno)};
+        if (osErrno != 0) {
+            return {"NetworkError", systemText(osErrno)};
+        }
+        // No system error: curl or the TLS library found fault with what
+        // came (a response head larger than curl takes, a broken record),
+        // and its text says what.
+        if (!ending.curlText.empty()) {
+            return {"ProtocolFailure", ending.curlText};
+        }
+        return {"RemoteHostClosedError", "Connection closed"};
     case CURLE_OPERATION_TIMEDOUT:
         return {"TimeoutError", "The request timed out."};
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -52,11 +78,16 @@ Failure failureOf(CURLcode code, long osErrno, const std::string &detail, bool o
     case CURLE_SSL_ISSUER_ERROR:
         return {"SslHandshakeFailedError", detail};
     case CURLE_WRITE_ERROR:
-        if (outOfMemory) {
+        if (ending.outOfMemory) {
             return {"OutOfMemoryError", "Not enough memory for the answer"};
         }
         return {"UnknownNetworkError", detail};
     case CURLE_OUT_OF_MEMORY:
+        // curl holds one line of a response head in a buffer of 100 KiB and
+        // reports a longer line as out of memory, without a word.
+        if (ending.headCutShort && ending.curlText.empty()) {
+            return {"ProtocolFailure", "Too large response header line"};
+        }
         return {"OutOfMemoryError", "Not enough memory"};
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
@@ -64,6 +95,13 @@ Failure failureOf(CURLcode code, long osErrno, const std::string &detail, bool o
     default:
         return {"UnknownNetworkError", detail};
     }
+}
+
+// Whether `line` starts the head of an interim (1xx) response, after which
+// the real one follows.
+bool isInterimStatusLine(QByteArrayView line) {
+    const qsizetype space = line.indexOf(' ');
+    return space >= 0 && space + 1 < line.size() && line[space + 1] == '1';
 }
 
 // "Name: value" as curl takes it; "Name;" sends a field with an empty value.
@@ -101,6 +139,7 @@ HttpTransfer::HttpTransfer(const CurlLibrary &curl, HttpRequest request,
     set(CURLOPT_URL, request_.url.toEncoded().constData());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_OPENSOCKETFUNCTION, &openSocketCloseOnExec);
     // No proxy from the environment: requests go straight to the service.
     set(CURLOPT_PROXY, "");
     // One request per connection, which is closed afterwards: curl resends a
@@ -166,18 +205,21 @@ HttpTransfer::Outcome HttpTransfer::finish(CURLcode result) {
     } else {
         result = CURLE_OUT_OF_MEMORY;
     }
-    if (status > 0) {
+    const bool headCutShort = status > 0 && !headComplete_;
+    if (status > 0 && headComplete_) {
         outcome.response = HttpResponse{static_cast<int>(status), headerFields(headerLines_)};
     }
-    if (result == CURLE_OK) {
+    if (result == CURLE_OK && !headCutShort) {
         outcome.body = std::move(body_);
     } else {
-        const std::string detail = errorText_[0] != '\0' ? errorText_ : curl_.easy_strerror(result);
-        const Failure failure = failureOf(result, osErrno, detail, outOfMemory_, request_.url);
-        outcome.error = transferError(request_.method, request_.url,
-                                      std::string(failure.kind) + " (curl " +
-                                          std::to_string(static_cast<int>(result)) + ")",
-                                      failure.text);
+        const Failure failure =
+            failureOf(Ending{result, osErrno, errorText_, outOfMemory_, headCutShort},
+                      curl_.easy_strerror(result), request_.url);
+        std::string kind = failure.kind;
+        if (result != CURLE_OK) {
+            kind += " (curl " + std::to_string(static_cast<int>(result)) + ")";
+        }
+        outcome.error = transferError(request_.method, request_.url, kind, failure.text);
     }
     body_ = QByteArray();
     return outcome;
@@ -191,11 +233,18 @@ size_t HttpTransfer::onHeaderLine(char *data, size_t size, size_t count, void *s
     while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r')) {
         line.chop(1);
     }
+    if (transfer->headComplete_) {
+        // Trailer fields after a chunked body: no header fields.
+        return length;
+    }
     try {
         if (line.startsWith("HTTP/")) {
-            // The head of another response (after an interim 1xx one).
+            // The head of a response, which replaces an interim one's.
             transfer->headerLines_.clear();
-        } else if (!line.isEmpty()) {
+            transfer->interimHead_ = isInterimStatusLine(line);
+        } else if (line.isEmpty()) {
+            transfer->headComplete_ = !transfer->interimHead_;
+        } else {
             transfer->headerLines_.push_back(line.toByteArray());
         }
     } catch (const std::bad_alloc &) {

@@ -47,6 +47,7 @@ public:
 
     // The outcome once curl has ended the transfer with `result`; the client
     // ends one that made no progress in time with CURLE_OPERATION_TIMEDOUT.
+    // A response comes only with its whole head, a body only with no error.
     // The body is handed over, not copied.
     Outcome finish(CURLcode result);
 
@@ -60,7 +61,11 @@ private:
     HttpRequest request_;
     CURL *easy_ = nullptr;
     curl_slist *headers_ = nullptr;
+    // The lines of the response head being read; once its blank line has
+    // come, the head is complete and what else comes are trailer fields.
     std::vector<QByteArray> headerLines_;
+    bool interimHead_ = false;
+    bool headComplete_ = false;
     QByteArray body_;
     bool outOfMemory_ = false;
     Clock::time_point lastProgress_;

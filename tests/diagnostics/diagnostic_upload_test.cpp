@@ -166,6 +166,9 @@ TEST_F(DiagnosticUploadTest, LogsTheAnswerFromTheClientsThread) {
          {"", "", 200, {{"X-\xff", "bad"}, {"X-Good", "yes"}}, "ok"},
          {"statusCode = 200", "X-Good = Optional(\"yes\")", "Content-Length = Optional(\"2\")",
           "ok"}},
+        {"a chunked body's trailer fields are no header lines",
+         {"", "", 200, {}, "ok", false, false, {{"X-Trailer", "t"}}},
+         {"statusCode = 200", "Transfer-Encoding = Optional(\"chunked\")", "ok"}},
     };
     const auto file = archive("a.zip", "zip");
     for (const AnswerCase &c : cases) {
@@ -182,6 +185,40 @@ TEST_F(DiagnosticUploadTest, LogsTheAnswerFromTheClientsThread) {
         for (const auto thread : printer.threads()) {
             EXPECT_NE(thread, std::this_thread::get_id());
         }
+    }
+}
+
+// An answer whose head does not arrive whole is a failed upload: none of it
+// is logged as if the answer had come, and a remote run reports the cause.
+TEST_F(DiagnosticUploadTest, AnAnswerWithTooLargeAHeadIsAFailedUpload) {
+    const struct {
+        const char *what;
+        testsupport::HeaderList fields;
+        std::string reason;
+    } cases[] = {
+        {"6,000 header lines", testsupport::manyHeaderFields(6000), "Too large response headers: "},
+        {"one header line of 200 KB",
+         {{"X-Big", std::string(200000, 'b')}},
+         "Too large response header line"},
+    };
+    const auto file = archive("a.zip", "zip");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpsServer server(certificates_, {ServerRule{"POST", uploadPath, 200, c.fields, "stored"},
+                                           ServerRule{"PATCH", "", 200, {}, "ok"}});
+        const std::vector<std::string> before = printer_.texts();
+        ASSERT_TRUE(upload(server.baseUrl(), file));
+        const std::vector<std::string> after = printer_.texts();
+        EXPECT_EQ(after.size(), before.size())
+            << after[before.size()] << " and " << after.size() - before.size() - 1 << " more lines";
+
+        auto remote = diagnostics::uploadArchive(service(server.baseUrl()), file, true, "rpt-1");
+        ASSERT_NE(remote, nullptr);
+        const auto requests = server.waitUntil(
+            [](const auto &found) { return !found.empty() && found.back().method == "PATCH"; });
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().body.rfind("{\"error_message\":\"" + c.reason, 0), 0u)
+            << requests.back().body;
     }
 }
 

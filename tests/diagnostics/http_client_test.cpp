@@ -1,17 +1,22 @@
 // The shared HTTP client against a real local HTTPS server.
 #include "HttpClient.h"
 #include "HttpHeaderFields.h"
+#include "descriptor_listing.h"
 #include "network_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -38,10 +43,14 @@ protected:
     // stop when it did not. The completion may outlive a failed call, so it
     // shares the promise.
     testing::AssertionResult send(HttpRequest request, Outcome &outcome) {
+        return send(client_, std::move(request), outcome);
+    }
+    static testing::AssertionResult send(platform::HttpClient &client, HttpRequest request,
+                                         Outcome &outcome) {
         auto promise = std::make_shared<std::promise<Outcome>>();
         auto future = promise->get_future();
         auto task =
-            client_.start(std::move(request), [promise](auto body, auto response, auto error) {
+            client.start(std::move(request), [promise](auto body, auto response, auto error) {
                 promise->set_value(Outcome{std::move(body), std::move(response), std::move(error),
                                            std::this_thread::get_id()});
             });
@@ -352,6 +361,157 @@ TEST_F(HttpClientTest, ShutDownDropsRunningRequestsAndRefusesNewOnes) {
     EXPECT_TRUE(task->wait(0s));
     EXPECT_EQ(completions, 0);
     EXPECT_EQ(client_.start(post(server.baseUrl() + "/", "x"), [&](auto, auto, auto) {}), nullptr);
+}
+
+// libcurl takes at most 300 KiB of response head, and 100 KiB in one line.
+TEST_F(HttpClientTest, AResponseHeadArrivesWholeOrTheRequestFailsSayingWhy) {
+    const std::string cutHead = "HTTP/1.1 200 Test\r\nX-A: 1\r\n";
+    const struct {
+        const char *what;
+        ServerRule answer;
+        std::size_t fields;  // header fields of a response that arrived
+        std::string failure; // the start of the error's text otherwise
+    } cases[] = {
+        {"3,000 lines (216 KB)",
+         {"", "", 200, testsupport::manyHeaderFields(3000), "ok"},
+         3001,
+         ""},
+        {"6,000 lines (432 KB)",
+         {"", "", 200, testsupport::manyHeaderFields(6000), "ok"},
+         0,
+         "Too large response headers: "},
+        {"one line of 200 KB",
+         {"", "", 200, {{"X-Big", std::string(200000, 'b')}}, "ok"},
+         0,
+         "Too large response header line"},
+        {"connection dropped within the head",
+         {"", "", 200, {{"X-A", "1"}, {"X-B", "2"}}, "ok", false, false, {}, cutHead.size()},
+         0,
+         "Connection closed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpsServer server(certificates_, {c.answer});
+        Outcome outcome;
+        ASSERT_TRUE(send(post(server.baseUrl() + "/", "x"), outcome));
+        if (c.failure.empty()) {
+            EXPECT_FALSE(outcome.error) << outcome.error->fullDescription;
+            ASSERT_TRUE(outcome.response);
+            EXPECT_EQ(outcome.response->headers.size(), c.fields);
+            EXPECT_EQ(outcome.response->value(testsupport::manyHeaderName(2999).c_str()),
+                      QByteArray(56, 'v'));
+            EXPECT_EQ(outcome.body, QByteArray("ok"));
+            continue;
+        }
+        EXPECT_FALSE(outcome.response) << outcome.response->headers.size() << " header fields";
+        EXPECT_FALSE(outcome.body);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->localizedDescription.rfind(c.failure, 0), 0u)
+            << outcome.error->fullDescription;
+    }
+}
+
+TEST_F(HttpClientTest, TrailerFieldsAreNoHeaderFields) {
+    HttpsServer server(
+        certificates_,
+        {ServerRule{
+            "", "", 200, {{"X-Kind", "test"}}, "answer", false, false, {{"X-Trailer", "t"}}}});
+    Outcome outcome;
+    ASSERT_TRUE(send(post(server.baseUrl() + "/", "x"), outcome));
+    EXPECT_FALSE(outcome.error);
+    ASSERT_TRUE(outcome.response);
+    const HttpHeaders expected{{"X-Kind", "test"}, {"Transfer-Encoding", "chunked"}};
+    EXPECT_EQ(outcome.response->headers, expected);
+    EXPECT_EQ(outcome.body, QByteArray("answer"));
+}
+
+// The run's own children get no descriptor they were not given, whatever its
+// flags; any other program that the application starts (a file manager, say)
+// inherits every descriptor that is not closed on exec.
+TEST_F(HttpClientTest, AChildStartedPlainlyInheritsNoDescriptorOfTheClient) {
+    HttpsServer server(certificates_, {ServerRule{"", "", 200, {}, "", false, true}});
+    const testsupport::DescriptorMap before = testsupport::openDescriptors();
+    auto task = client_.start(post(server.baseUrl() + "/", "x"), [](auto, auto, auto) {});
+    ASSERT_NE(task, nullptr);
+    ASSERT_EQ(server.waitForRequests(1).size(), 1u);
+
+    const auto listing = folder_ / "inherited.fds";
+    std::string program = DESCRIPTOR_PROBE;
+    std::string file = listing.string();
+    char *argv[] = {program.data(), file.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    testsupport::DescriptorMap leaked;
+    for (const auto &[fd, target] : testsupport::readDescriptorListing(listing)) {
+        const auto earlier = before.find(fd);
+        if (fd > 2 && (earlier == before.end() || earlier->second != target)) {
+            leaked[fd] = target;
+        }
+    }
+    EXPECT_TRUE(leaked.empty()) << testsupport::describe(leaked);
+}
+
+std::set<std::string> threadIds() {
+    std::set<std::string> ids;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ids.insert(entry.path().filename().string());
+    }
+    return ids;
+}
+
+struct ThreadState {
+    char state = '?';
+    long switches = 0; // voluntary and involuntary: each time it left the processor
+};
+
+ThreadState threadState(const std::string &id) {
+    std::ifstream status("/proc/self/task/" + id + "/status");
+    ThreadState thread;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("State:", 0) == 0) {
+            thread.state = line.at(line.find_first_not_of(" \t", 6));
+        } else if (line.find("ctxt_switches:") != std::string::npos) {
+            thread.switches += std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return thread;
+}
+
+// After its request the client's thread has nothing to do: it sleeps until
+// the next request comes, however long that takes, and then serves it.
+TEST_F(HttpClientTest, AnIdleClientsThreadSleepsUntilTheNextRequest) {
+    HttpsServer server(certificates_, {ServerRule{"", "", 200, {}, "ok"}});
+    const std::set<std::string> before = threadIds();
+    platform::HttpClient client;
+    client.setTrustedAuthorities(certificates_.authority);
+    std::vector<std::string> started;
+    std::ranges::set_difference(threadIds(), before, std::back_inserter(started));
+    ASSERT_EQ(started.size(), 1u);
+    const std::string thread = started.front();
+
+    Outcome first;
+    ASSERT_TRUE(send(client, post(server.baseUrl() + "/", "x"), first));
+    // Asleep, and still so a moment later: done with the request.
+    ThreadState settled = threadState(thread);
+    for (int tries = 0; tries < 100; ++tries) {
+        std::this_thread::sleep_for(100ms);
+        const ThreadState now = threadState(thread);
+        if (now.state == 'S' && settled.state == 'S' && now.switches == settled.switches) {
+            break;
+        }
+        settled = now;
+    }
+    ASSERT_EQ(settled.state, 'S');
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(threadState(thread).switches - settled.switches, 0) << "wake-ups in 3 seconds";
+
+    Outcome second;
+    ASSERT_TRUE(send(client, post(server.baseUrl() + "/", "y"), second));
+    EXPECT_EQ(second.body, QByteArray("ok"));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -81,6 +82,22 @@ public:
         };
     }
 };
+
+// The name of the field that manyHeaderFields puts at `index`.
+inline std::string manyHeaderName(int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "X-Line-%05d", index);
+    return name;
+}
+
+// `count` header fields, each one line of 72 bytes.
+inline HeaderList manyHeaderFields(int count) {
+    HeaderList fields;
+    for (int index = 0; index < count; ++index) {
+        fields.emplace_back(manyHeaderName(index), std::string(56, 'v'));
+    }
+    return fields;
+}
 
 // A temporary folder with test certificates and an HTTP client that trusts
 // their authority.

@@ -123,6 +123,12 @@ HttpsServer::HttpsServer(const TestCertificates &certificates, const std::vector
             {"body_hex", QString::fromLatin1(QByteArray::fromStdString(rule.body).toHex())},
             {"close", rule.close},
             {"hang", rule.hang}};
+        if (!rule.trailers.empty()) {
+            object.insert("trailers", headerArray(rule.trailers));
+        }
+        if (rule.cutAfter) {
+            object.insert("cut_after", static_cast<qint64>(*rule.cutAfter));
+        }
         if (!rule.method.empty()) {
             object.insert("method", QString::fromStdString(rule.method));
         }

@@ -30,6 +30,9 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // How the server answers requests whose method and path prefix match (empty:
 // any). `close` drops the connection without an answer; `hang` never answers.
+// With `trailers` the body goes chunked and these trailer fields follow it;
+// with `cutAfter` only that many bytes of the answer go out before the
+// connection is dropped.
 struct ServerRule {
     std::string method;
     std::string pathPrefix;
@@ -38,6 +41,8 @@ struct ServerRule {
     std::string body;
     bool close = false;
     bool hang = false;
+    HeaderList trailers{};
+    std::optional<std::size_t> cutAfter{};
 };
 
 struct RecordedRequest {

@@ -12,9 +12,11 @@ unless no --record-dir is given, and answers from a JSON rule file:
 The first rule whose "method" and "path" prefix match a request is used (both
 may be left out to match everything); "close" drops the connection without an
 answer, "hang" keeps it open without one. "body_repeat": N sends the body N
-times over (for large answers). Requests that no rule matches get
-404. The bound port is written to --port-file once the server listens;
---port chooses it (any free one by default).
+times over (for large answers). "trailers": [[name, value], ...] sends the
+body chunked, followed by these trailer fields. "cut_after": N sends only the
+first N bytes of the answer and then drops the connection. Requests that no
+rule matches get 404. The bound port is written to --port-file once the
+server listens; --port chooses it (any free one by default).
 """
 
 import argparse
@@ -74,21 +76,46 @@ def make_handler(rules, recorder):
                 return
             answer = bytes.fromhex(rule.get("body_hex", ""))
             repeat = rule.get("body_repeat", 1)
+            trailers = rule.get("trailers", [])
+            cut_after = rule.get("cut_after")
+            sent = 0
+
+            def send(data):
+                nonlocal sent
+                if cut_after is not None:
+                    data = data[:max(0, cut_after - sent)]
+                self.wfile.write(data)
+                sent += len(data)
+
+            def send_body(data):
+                if trailers and data:
+                    send(b"%x\r\n" % len(data) + data + b"\r\n")
+                else:
+                    send(data)
+
             # Raw status line and fields, so that tests choose every byte.
             lines = ["HTTP/1.1 %d %s" % (rule.get("status", 200), "Test")]
             for name, value in rule.get("headers", []):
                 lines.append("%s: %s" % (name, value))
-            lines.append("Content-Length: %d" % (len(answer) * repeat))
-            head = ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
-            self.wfile.write(head)
+            if trailers:
+                lines.append("Transfer-Encoding: chunked")
+            else:
+                lines.append("Content-Length: %d" % (len(answer) * repeat))
+            send(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1"))
             # A large answer goes out in blocks of about 1 MiB.
             per_block = max(1, (1 << 20) // max(1, len(answer)))
             left = repeat
             while left > 0:
                 count = min(left, per_block)
-                self.wfile.write(answer * count)
+                send_body(answer * count)
                 left -= count
+            if trailers:
+                fields = "".join("%s: %s\r\n" % (name, value) for name, value in trailers)
+                send(("0\r\n" + fields + "\r\n").encode("latin-1"))
             self.wfile.flush()
+            if cut_after is not None:
+                self.close_connection = True
+                self.connection.shutdown(socket.SHUT_RDWR)
 
         do_GET = do_POST = do_PATCH = do_PUT = do_DELETE = handle_any
 

@@ -29,6 +29,12 @@ public:
     int redirect(int from, int to) {
         return ok_ ? ::posix_spawn_file_actions_adddup2(&actions_, from, to) : ENOMEM;
     }
+    // Closes every descriptor from `lowest` up in the child, after the
+    // redirections: the child gets nothing of ours that it was not given,
+    // whether or not it was opened close-on-exec.
+    int closeFrom(int lowest) {
+        return ok_ ? ::posix_spawn_file_actions_addclosefrom_np(&actions_, lowest) : ENOMEM;
+    }
     const posix_spawn_file_actions_t *get() const { return &actions_; }
 
 private:
@@ -114,6 +120,9 @@ common::Result<std::string> runChild(const std::string &program,
     int error = actions.redirect(writeEnd.get(), STDOUT_FILENO);
     if (error == 0 && route == ChildOutput::StandardOutputAndError) {
         error = actions.redirect(writeEnd.get(), STDERR_FILENO);
+    }
+    if (error == 0) {
+        error = actions.closeFrom(STDERR_FILENO + 1);
     }
     const DefaultSignalsAttributes attributes;
     if (error == 0) {
