@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,8 @@ SystemTimeZone systemTimeZoneAt(UDate instant) {
     if (::localtime_r(&seconds, &local) == nullptr || icuKnows(*host, instant, local.tm_gmtoff)) {
         return {std::move(host), {}};
     }
+    // ICU's ID for a zone it does not know; its "zzz" is the offset
+    // ("GMT+3:30"), for a zone the C library gives no abbreviation either.
     return {std::make_unique<icu::SimpleTimeZone>(static_cast<int32_t>(local.tm_gmtoff * 1000),
                                                   icu::UnicodeString(u"Etc/Unknown")),
             local.tm_zone != nullptr ? local.tm_zone : ""};

@@ -10,8 +10,6 @@
 
 QString runTimestampAt(UDate instant) {
     SystemTimeZone system = systemTimeZoneAt(instant);
-    // Where ICU has no name for the zone, the C library's abbreviation
-    // stands in for ICU's "zzz".
     const bool abbreviated = !system.abbreviation.empty();
     UErrorCode status = U_ZERO_ERROR;
     // ICU's default locale follows the messages locale; dates have their own.
