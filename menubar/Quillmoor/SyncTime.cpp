@@ -1,5 +1,7 @@
 #include "SyncTime.h"
 
+#include "SystemTimeZone.h"
+
 #include <unicode/locid.h>
 #include <unicode/parsepos.h>
 #include <unicode/smpdtfmt.h>
@@ -50,7 +52,8 @@ QString localSyncTime(const QString &apiSync) {
     if (U_FAILURE(status)) {
         return {};
     }
-    formatter.setTimeZone(*hostZone);
+    // The C library's local time, also where ICU cannot read the system's zone.
+    formatter.adoptTimeZone(systemTimeZoneAt(instant).zone.release());
     icu::UnicodeString output;
     formatter.format(instant, output);
     return fromUnicode(output);

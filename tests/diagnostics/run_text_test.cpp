@@ -2,6 +2,7 @@
 #include "DateLocale.h"
 #include "DiagnosticInfoJson.h"
 #include "DiagnosticReportGenerator.h"
+#include "RunTimestamp.h"
 #include "mount_namespace.h"
 #include "temp_dir.h"
 
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -88,12 +90,15 @@ TEST_F(RunTimestamp, FollowsAChangeOfTheSystemsZoneFile) {
 
 TEST_F(RunTimestamp, UsesTheDigitsOfTheUsersLocale) {
     useLocale("ar_EG.UTF-8");
-    ::setenv("TZ", "UTC", 1);
-    const QString text = getCurrentTimestamp();
-    ASSERT_FALSE(text.isEmpty());
-    // Arabic-Indic digits, U+0660 to U+0669.
-    EXPECT_GE(text.at(0).unicode(), 0x0660);
-    EXPECT_LE(text.at(0).unicode(), 0x0669);
+    // A zone ICU knows, and a rule whose time the C library works out.
+    for (const char *zone : {"UTC", "CET-1CEST,M3.5.0,M10.5.0/3"}) {
+        ::setenv("TZ", zone, 1);
+        const QString text = getCurrentTimestamp();
+        ASSERT_FALSE(text.isEmpty()) << zone;
+        // Arabic-Indic digits, U+0660 to U+0669.
+        EXPECT_GE(text.at(0).unicode(), 0x0660) << zone;
+        EXPECT_LE(text.at(0).unicode(), 0x0669) << zone;
+    }
 }
 
 TEST_F(RunTimestamp, TakesTheLocaleForDatesNotTheOneForMessages) {
@@ -116,6 +121,73 @@ TEST_F(RunTimestamp, TakesTheLocaleForDatesNotTheOneForMessages) {
     EXPECT_TRUE(english.match(messages).hasMatch()) << messages.toStdString();
     EXPECT_TRUE(german.match(all).hasMatch()) << "LC_ALL comes first: " << all.toStdString();
 }
+
+// 2024-07-01 16:58:48 and 2024-01-15 16:58:48 UTC.
+constexpr std::time_t kSummer = 1719853128;
+constexpr std::time_t kWinter = 1705337928;
+
+struct ZoneCase {
+    const char *name;
+    const char *timeZone; // null: TZ unset, the zone file decides
+    std::time_t instant;
+    const char *locale;
+    const char *zoneName; // what follows the time
+};
+
+void PrintTo(const ZoneCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class RunTimestampInZone : public RunTimestamp, public testing::WithParamInterface<ZoneCase> {};
+
+// The wall clock is the one the C library gives for the moment, whatever form
+// TZ has; the name is ICU's where ICU knows the zone, else the C library's.
+TEST_P(RunTimestampInZone, ShowsTheCLibrarysLocalTime) {
+    if (!insidePrivateMountNamespace()) {
+        return rerunInPrivateMountNamespace();
+    }
+    // The zone file names a zone that none of the rules has at either moment,
+    // so that a reading which falls back to it shows.
+    testsupport::TempDir etc;
+    std::filesystem::create_symlink("/usr/share/zoneinfo/America/Los_Angeles", etc / "localtime");
+    const auto mount = ScopedMount::bind(etc.path(), "/etc");
+    if (!mount.mounted()) {
+        GTEST_SKIP() << "cannot bind a folder over /etc: " << mount.error();
+    }
+    const ZoneCase &c = GetParam();
+    useLocale(c.locale);
+    if (c.timeZone != nullptr) {
+        ::setenv("TZ", c.timeZone, 1);
+    }
+    ::tzset();
+    std::tm local{};
+    ASSERT_NE(::localtime_r(&c.instant, &local), nullptr);
+    char wallClock[32];
+    ASSERT_NE(std::strftime(wallClock, sizeof wallClock, "%Y-%m-%d %H-%M-%S", &local), 0U);
+
+    EXPECT_EQ(runTimestampAt(static_cast<UDate>(c.instant) * 1000.0).toStdString(),
+              std::string(wallClock) + " " + c.zoneName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, RunTimestampInZone,
+    testing::Values(
+        ZoneCase{"PosixRuleInSummer", "CET-1CEST,M3.5.0,M10.5.0/3", kSummer, "en_US.UTF-8", "CEST"},
+        ZoneCase{"PosixRuleInWinter", "CET-1CEST,M3.5.0,M10.5.0/3", kWinter, "en_US.UTF-8", "CET"},
+        ZoneCase{"PosixRuleWestOfUtc", "EST5EDT,M3.2.0,M11.1.0", kSummer, "en_US.UTF-8", "EDT"},
+        ZoneCase{"PosixRuleWithoutDst", "JST-9", kWinter, "en_US.UTF-8", "JST"},
+        ZoneCase{"OffsetOnlyRule", "<+0330>-3:30", kSummer, "en_US.UTF-8", "+0330"},
+        ZoneCase{"ZoneFileByPath", "/usr/share/zoneinfo/Europe/Berlin", kSummer, "de_DE.UTF-8",
+                 "CEST"},
+        // The C library reads this as UTC without a name; ICU names the offset.
+        ZoneCase{"RuleWithoutAName", "<>-2", kSummer, "en_US.UTF-8", "GMT"},
+        ZoneCase{"OlsonNameInSummer", "Europe/Berlin", kSummer, "de_DE.UTF-8", "MESZ"},
+        ZoneCase{"OlsonNameInWinter", "Europe/Berlin", kWinter, "de_DE.UTF-8", "MEZ"},
+        ZoneCase{"OlsonNameWestOfUtc", "America/New_York", kSummer, "en_US.UTF-8", "EDT"},
+        ZoneCase{"ZoneFileInSummer", nullptr, kSummer, "en_US.UTF-8", "PDT"},
+        ZoneCase{"ZoneFileInWinter", nullptr, kWinter, "en_US.UTF-8", "PST"},
+        ZoneCase{"Utc", "UTC", kSummer, "en_US.UTF-8", "UTC"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct LocaleCase {
     const char *name;

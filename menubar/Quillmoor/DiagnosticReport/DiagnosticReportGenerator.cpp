@@ -2,9 +2,9 @@
 
 #include "ArchiveMove.h"
 #include "ChildProcess.h"
-#include "DateLocale.h"
 #include "DiagnosticInfoJson.h"
 #include "FolderArchive.h"
+#include "RunTimestamp.h"
 #include "ScratchFolder.h"
 #include "StandardOutput.h"
 #include "Utf8Text.h"
@@ -14,9 +14,6 @@
 #include <QStringDecoder>
 
 #include <unicode/calendar.h>
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 
 #include <sys/stat.h>
 
@@ -118,20 +115,7 @@ std::string temporaryFolderBase() {
 }
 
 QString getCurrentTimestamp() {
-    const UDate now = icu::Calendar::getNow();
-    UErrorCode status = U_ZERO_ERROR;
-    // ICU's default locale follows the messages locale; dates have their own.
-    const icu::Locale locale(dateLocaleId(std::getenv).c_str());
-    icu::SimpleDateFormat format(icu::UnicodeString(u"yyyy-MM-dd HH-mm-ss zzz"), locale, status);
-    if (U_FAILURE(status)) {
-        return {};
-    }
-    // ICU keeps its default zone from the first use; the run wants the
-    // system's zone as it is now.
-    format.adoptTimeZone(icu::TimeZone::detectHostTimeZone());
-    icu::UnicodeString text;
-    format.format(now, text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    return runTimestampAt(icu::Calendar::getNow());
 }
 
 void executeShellCommand(const std::string &launchPath, const std::vector<std::string> &arguments) {
