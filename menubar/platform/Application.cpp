@@ -38,8 +38,8 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
 bool Application::notify(QObject *receiver, QEvent *event) {
     if (event->type() == QEvent::ApplicationDeactivate) {
         // Delivered as usual, past the step of QApplication's that closes
-        // every pop-up.
-        return QGuiApplication::notify(receiver, event);
+        // every pop-up: skipping that one class is the point.
+        return QGuiApplication::notify(receiver, event); // NOLINT(bugprone-parent-virtual-call)
     }
     return QApplication::notify(receiver, event);
 }
