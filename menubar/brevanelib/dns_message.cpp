@@ -49,8 +49,7 @@ std::vector<std::string> characterStrings(const ldns_rr *record) {
 // Reads the records again one by one as ldns reads them, from where the
 // walk found the first; fails unless ldns ends each where its data length
 // says.
-common::Result<void> checkFraming(std::span<const std::uint8_t> datagram,
-                                  const RecordWalk &walk) {
+common::Result<void> checkFraming(std::span<const std::uint8_t> datagram, const RecordWalk &walk) {
     std::size_t position = walk.recordsBegin;
     for (const std::size_t end : walk.recordEnds) {
         ldns_rr *raw = nullptr;
@@ -111,8 +110,8 @@ std::vector<std::uint8_t> buildStatusQuery(std::uint16_t id) {
 common::Result<ParsedReply> parseReply(std::span<const std::uint8_t> datagram,
                                        std::uint16_t queryId) {
     if (datagram.size() < kDnsHeaderBytes) {
-        return common::Failure{"is shorter than a DNS header (" +
-                               std::to_string(datagram.size()) + " bytes)"};
+        return common::Failure{"is shorter than a DNS header (" + std::to_string(datagram.size()) +
+                               " bytes)"};
     }
     ldns_pkt *raw = nullptr;
     const ldns_status status = ldns_wire2pkt(&raw, datagram.data(), datagram.size());

@@ -39,8 +39,7 @@ common::Result<HostPort> splitHostPort(std::string_view address) {
     } else {
         host = address.substr(0, lastColon);
         if (host.find(':') != std::string_view::npos) {
-            return unusable(address,
-                        "has too many colons (an IPv6 address needs square brackets)");
+            return unusable(address, "has too many colons (an IPv6 address needs square brackets)");
         }
     }
     if (address.find('[', firstAfterOpen) != std::string_view::npos) {

@@ -24,19 +24,18 @@ common::Result<StatusAnswer> askDaemon(const std::string &server) {
     }
     const std::vector<std::uint8_t> query = buildStatusQuery(*id);
     StatusAnswer answer;
-    const common::Result<void> exchanged = exchangeDatagram(
-        server, query,
-        [&answer, id = *id](
-            std::span<const std::uint8_t> datagram) -> common::Result<ReplyVerdict> {
-            common::Result<ParsedReply> reply = parseReply(datagram, id);
-            if (!reply) {
-                return reply.failure();
-            }
-            if (reply->verdict == ReplyVerdict::Accepted) {
-                answer = std::move(reply->answer);
-            }
-            return reply->verdict;
-        });
+    // Keeps the answer section of the reply to this query.
+    const JudgeReply judge = [&answer, id = *id](std::span<const std::uint8_t> datagram) {
+        common::Result<ParsedReply> reply = parseReply(datagram, id);
+        if (!reply) {
+            return common::Result<ReplyVerdict>(reply.failure());
+        }
+        if (reply->verdict == ReplyVerdict::Accepted) {
+            answer = std::move(reply->answer);
+        }
+        return common::Result<ReplyVerdict>(reply->verdict);
+    };
+    const common::Result<void> exchanged = exchangeDatagram(server, query, judge);
     if (!exchanged) {
         return exchanged.failure();
     }

@@ -9,8 +9,9 @@ namespace brevanelib {
 
 namespace {
 
-using TextField = std::string TrayStatusResponse::*;
-using FlagField = bool TrayStatusResponse::*;
+using Record = TrayStatusResponse;
+using TextField = std::string Record::*;
+using FlagField = bool Record::*;
 
 struct RecordField {
     std::string_view jsonKey;
@@ -22,16 +23,14 @@ struct RecordField {
 // In the order of the JSON members, which is also the order in which the
 // prefixes are tested: the first that begins a string decides.
 constexpr std::array<RecordField, 8> kRecordFields{{
-    {"error", "", &TrayStatusResponse::Error},
-    {"version", "Version=", &TrayStatusResponse::Version},
-    {"hostname", "Hostname=", &TrayStatusResponse::Hostname},
-    {"api_sync", "LastApiSync=", &TrayStatusResponse::LastApiSync},
-    {"isRunning", "IsRunning=", &TrayStatusResponse::IsRunning},
-    {"isEncrypted", "IsEncrypted=", &TrayStatusResponse::IsEncrypted},
-    {"allowRemoteDiagnostics", "AllowRemoteDiagnostics=",
-     &TrayStatusResponse::AllowRemoteDiagnostics},
-    {"allowSharingDiagnostics", "AllowSharingDiagnostics=",
-     &TrayStatusResponse::AllowSharingDiagnostics},
+    {"error", "", &Record::Error},
+    {"version", "Version=", &Record::Version},
+    {"hostname", "Hostname=", &Record::Hostname},
+    {"api_sync", "LastApiSync=", &Record::LastApiSync},
+    {"isRunning", "IsRunning=", &Record::IsRunning},
+    {"isEncrypted", "IsEncrypted=", &Record::IsEncrypted},
+    {"allowRemoteDiagnostics", "AllowRemoteDiagnostics=", &Record::AllowRemoteDiagnostics},
+    {"allowSharingDiagnostics", "AllowSharingDiagnostics=", &Record::AllowSharingDiagnostics},
 }};
 
 } // namespace

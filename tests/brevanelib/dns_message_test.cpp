@@ -65,7 +65,8 @@ TEST(ReplyParsing, TxtStringsAreGivenInPresentationForm) {
         ASSERT_TRUE(parsed) << parsed.failure().description;
         ASSERT_EQ(parsed->verdict, ReplyVerdict::Accepted);
         ASSERT_EQ(parsed->answer.txtRecords.size(), 1u);
-        EXPECT_EQ(parsed->answer.txtRecords[0], (std::vector<std::string>{c.presentation, "second"}))
+        EXPECT_EQ(parsed->answer.txtRecords[0],
+                  (std::vector<std::string>{c.presentation, "second"}))
             << c.presentation;
     }
 }
@@ -134,8 +135,8 @@ TEST(ReplyParsing, JudgesEachDatagram) {
         {"accepted", reply(7, {txt, aRecord(), txt}), Judged::Accepted, "", 3, 2},
         {"empty answer section", reply(7, {}), Judged::Accepted, "", 0, 0},
         {"other identifier", reply(8, {txt}), Judged::OtherIdentifier, "", 0, 0},
-        {"trailing bytes after the last record", reply(7, {txt}) + "garbage",
-         Judged::Accepted, "", 1, 1},
+        {"trailing bytes after the last record", reply(7, {txt}) + "garbage", Judged::Accepted, "",
+         1, 1},
         {"shorter than a header", reply(7, {}).substr(0, 11), Judged::Failed,
          "is shorter than a DNS header (11 bytes)", 0, 0},
         {"records cut short", reply(7, {txt}).substr(0, 40), Judged::Failed,
@@ -145,12 +146,11 @@ TEST(ReplyParsing, JudgesEachDatagram) {
         {"signature as the last additional record", reply(7, {txt}, {tsig}), Judged::Failed,
          signedProblem, 0, 0},
         {"signature alone", reply(7, {}, {tsig}), Judged::Failed, signedProblem, 0, 0},
-        {"signature after an address record", reply(7, {txt}, {aRecord(), tsig}),
-         Judged::Failed, signedProblem, 0, 0},
-        {"signature before an address record", reply(7, {txt}, {tsig, aRecord()}),
-         Judged::Accepted, "", 1, 1},
-        {"signature in the answer section", reply(7, {tsig, txt}), Judged::Accepted, "", 2,
-         1},
+        {"signature after an address record", reply(7, {txt}, {aRecord(), tsig}), Judged::Failed,
+         signedProblem, 0, 0},
+        {"signature before an address record", reply(7, {txt}, {tsig, aRecord()}), Judged::Accepted,
+         "", 1, 1},
+        {"signature in the answer section", reply(7, {tsig, txt}), Judged::Accepted, "", 2, 1},
         {"signature in the authority section", reply(7, {txt}, {aRecord()}, {tsig}),
          Judged::Accepted, "", 1, 1},
         {"address record in the authority section, signature last",
@@ -201,7 +201,7 @@ TEST(ReplyParsing, JudgesEachDatagram) {
             continue;
         }
         EXPECT_EQ(parsed->verdict == ReplyVerdict::Accepted ? Judged::Accepted
-                                                             : Judged::OtherIdentifier,
+                                                            : Judged::OtherIdentifier,
                   c.verdict);
         EXPECT_EQ(c.problem, "");
         EXPECT_EQ(parsed->answer.recordCount, c.answerRecords);
