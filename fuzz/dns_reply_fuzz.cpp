@@ -101,23 +101,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         datagram.size() >= 2 ? static_cast<std::uint16_t>(data[0] << 8 | data[1]) : 0;
 
     const auto other = brevanelib::parseReply(datagram, static_cast<std::uint16_t>(id + 1));
-    check(other.verdict != brevanelib::ReplyVerdict::Accepted);
     const auto reply = brevanelib::parseReply(datagram, id);
-    check(reply.verdict != brevanelib::ReplyVerdict::OtherIdentifier);
-    check((reply.verdict == brevanelib::ReplyVerdict::Failed) == !reply.problem.empty());
-    check((other.verdict == brevanelib::ReplyVerdict::Failed) ==
-          (reply.verdict == brevanelib::ReplyVerdict::Failed));
-
-    for (const auto &strings : reply.answer.txtRecords) {
-        for (const auto &text : strings) {
-            for (const char c : text) {
-                check(c >= 0x20 && c <= 0x7E);
+    // The identifier decides only between the two verdicts of a datagram
+    // that parses; a failure is never without its words.
+    check(other.ok() == reply.ok());
+    if (!reply) {
+        check(!reply.failure().description.empty() && !other.failure().description.empty());
+    } else {
+        check(other->verdict == brevanelib::ReplyVerdict::OtherIdentifier);
+        check(reply->verdict == brevanelib::ReplyVerdict::Accepted);
+        for (const auto &strings : reply->answer.txtRecords) {
+            for (const auto &text : strings) {
+                for (const char c : text) {
+                    check(c >= 0x20 && c <= 0x7E);
+                }
             }
         }
+        checkJsonText(brevanelib::encodeStatusRecord(brevanelib::recordFromAnswer(reply->answer)));
     }
-    const std::string json =
-        brevanelib::encodeStatusRecord(brevanelib::recordFromAnswer(reply.answer));
-    checkJsonText(json);
 
     // Arbitrary bytes, as an info file or a failure text may hold them.
     const std::string_view raw(reinterpret_cast<const char *>(data), size);

@@ -10,8 +10,10 @@ if [ ! -f "$build/compile_commands.json" ]; then
     exit 1
 fi
 root=$(pwd)
-# clang does not know GCC's -fno-gnu-unique (status library), and fails
-# every file that has it; clang-tidy reads a copy of the commands without it.
+# The status library is compiled with GCC's -fno-gnu-unique, which its packed
+# archive needs (menubar/brevanelib/CMakeLists.txt says why); clang knows no
+# such option and fails every file that has it, so clang-tidy reads a copy of
+# the commands without it.
 database=build/tidy
 mkdir -p "$database"
 sed 's/ -fno-gnu-unique//g' "$build/compile_commands.json" >"$database/compile_commands.json"

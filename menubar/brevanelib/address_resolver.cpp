@@ -10,6 +10,7 @@
 #include <memory>
 #include <netdb.h>
 #include <system_error>
+#include <utility>
 
 namespace brevanelib {
 
@@ -70,35 +71,30 @@ std::string describeLookupFailure(int status, int systemError) {
 }
 
 // Waits for the lookup of `host` and `port` until `deadline`, joining the one
-// in flight. Gives nothing when no helper thread can start or the lookup has
-// not ended in time; `problem` then says so.
-std::optional<LookupResult> lookUpWithDeadline(const std::string &host, const std::string &port,
-                                               std::chrono::steady_clock::time_point deadline,
-                                               std::string &problem) {
+// in flight. Fails when no helper thread can start or the lookup has not
+// ended in time.
+common::Result<LookupResult> lookUpWithDeadline(const std::string &host, const std::string &port,
+                                                std::chrono::steady_clock::time_point deadline) {
     try {
         if (auto result = systemNameLookups().join(host, port).waitUntil(deadline)) {
-            return result;
+            return std::move(*result);
         }
     } catch (const std::system_error &error) {
-        problem =
-            "cannot start looking up " + quoted(host) + ": " + lowerInitial(error.code().message());
-        return std::nullopt;
+        return common::Failure{"cannot start looking up " + quoted(host) + ": " +
+                               lowerInitial(error.code().message())};
     }
-    problem =
-        "looking up " + quoted(host) + " took longer than " + describeLimit(kSocketSetupLimit);
-    return std::nullopt;
+    return common::Failure{"looking up " + quoted(host) + " took longer than " +
+                           describeLimit(kSocketSetupLimit)};
 }
 
 } // namespace
 
-std::optional<SocketAddress> resolveDatagramAddress(const std::string &hostText,
-                                                    const std::string &port,
-                                                    std::chrono::steady_clock::time_point deadline,
-                                                    std::string &problem) {
+common::Result<SocketAddress>
+resolveDatagramAddress(const std::string &hostText, const std::string &port,
+                       std::chrono::steady_clock::time_point deadline) {
     const std::string host = hostText.empty() ? kLocalHost : hostText;
     if (isAllDigits(port) && !isDecimalPort(port)) {
-        problem = "port " + quoted(port) + " is out of range";
-        return std::nullopt;
+        return common::Failure{"port " + quoted(port) + " is out of range"};
     }
 
     LookupResult outcome{EAI_NONAME, 0, nullptr};
@@ -107,16 +103,15 @@ std::optional<SocketAddress> resolveDatagramAddress(const std::string &hostText,
         outcome = lookUp(host, port, AI_NUMERICHOST | AI_NUMERICSERV);
     }
     if (outcome.status == EAI_NONAME) {
-        auto named = lookUpWithDeadline(host, port, deadline, problem);
+        common::Result<LookupResult> named = lookUpWithDeadline(host, port, deadline);
         if (!named) {
-            return std::nullopt;
+            return named.failure();
         }
         outcome = std::move(*named);
     }
     if (outcome.status != 0) {
-        problem = "cannot look up " + quoted(host) + " port " + quoted(port) + ": " +
-                  describeLookupFailure(outcome.status, outcome.systemError);
-        return std::nullopt;
+        return common::Failure{"cannot look up " + quoted(host) + " port " + quoted(port) + ": " +
+                               describeLookupFailure(outcome.status, outcome.systemError)};
     }
 
     const addrinfo *chosen = nullptr;
@@ -131,8 +126,7 @@ std::optional<SocketAddress> resolveDatagramAddress(const std::string &hostText,
         }
     }
     if (chosen == nullptr || chosen->ai_addrlen > sizeof(sockaddr_storage)) {
-        problem = quoted(host) + " has no IPv4 or IPv6 address";
-        return std::nullopt;
+        return common::Failure{quoted(host) + " has no IPv4 or IPv6 address"};
     }
     SocketAddress address;
     std::memcpy(&address.storage, chosen->ai_addr, chosen->ai_addrlen);

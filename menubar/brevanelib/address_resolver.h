@@ -1,8 +1,9 @@
 // Turning a host and port into a socket address within a time limit.
 #pragma once
 
+#include "result.h"
+
 #include <chrono>
-#include <optional>
 #include <string>
 #include <sys/socket.h>
 
@@ -19,11 +20,9 @@ struct SocketAddress {
 // once; a name is looked up on a helper thread. A lookup still running at
 // `deadline` is left to finish on its own, and a call for the same host and
 // port meanwhile waits for it instead of starting another. When a name has
-// both, an IPv4 address is preferred. On failure gives nothing and sets
-// `problem`.
-std::optional<SocketAddress> resolveDatagramAddress(const std::string &host,
-                                                    const std::string &port,
-                                                    std::chrono::steady_clock::time_point deadline,
-                                                    std::string &problem);
+// both, an IPv4 address is preferred.
+common::Result<SocketAddress>
+resolveDatagramAddress(const std::string &host, const std::string &port,
+                       std::chrono::steady_clock::time_point deadline);
 
 } // namespace brevanelib

@@ -11,13 +11,15 @@ namespace {
 
 constexpr std::size_t kHugePageSize = std::size_t{2} * 1024 * 1024;
 
-// Asks for huge pages for a large block: on this VM the first touch of each
-// fresh page is costly, and a registration of many megabytes would otherwise
-// pay for thousands of them. The advice covers every page that the block
-// touches: the C library maps a large block on its own, and advice on only a
-// part of that mapping would split it in two, which keeps realloc from
-// moving it without a copy. Only advice: without huge pages the buffer works
-// the same.
+// Asks for huge pages for a large block, whose fresh pages a registration of
+// many megabytes would otherwise first touch one small page at a time, each
+// a costly fault: without the advice the status program takes about 2.5
+// times as long on an 11 MB registration (bench/registration_bench.sh,
+// "brevanelib as a whole process"). The advice covers every page that the
+// block touches: the C library maps a large block on its own, and advice on
+// only a part of that mapping would split it in two, which keeps realloc
+// from moving it without a copy. Only advice: without huge pages the buffer
+// works the same.
 void adviseHugePages(const std::uint8_t *block, std::size_t size) {
     if (size < kHugePageSize) {
         return;

@@ -47,10 +47,9 @@ std::vector<std::string> characterStrings(const ldns_rr *record) {
 }
 
 // Reads the records again one by one as ldns reads them, from where the
-// walk found the first. Nothing when ldns ends each where its data length
-// says, else what is wrong.
-std::optional<std::string> framingProblem(std::span<const std::uint8_t> datagram,
-                                          const RecordWalk &walk) {
+// walk found the first; fails unless ldns ends each where its data length
+// says.
+common::Result<void> checkFraming(std::span<const std::uint8_t> datagram, const RecordWalk &walk) {
     std::size_t position = walk.recordsBegin;
     for (const std::size_t end : walk.recordEnds) {
         ldns_rr *raw = nullptr;
@@ -58,18 +57,18 @@ std::optional<std::string> framingProblem(std::span<const std::uint8_t> datagram
             ldns_wire2rr(&raw, datagram.data(), datagram.size(), &position, LDNS_SECTION_ANSWER);
         ldns_rr_free(raw);
         if (status != LDNS_STATUS_OK) {
-            return ldns_get_errorstr_by_id(status);
+            return common::Failure{ldns_get_errorstr_by_id(status)};
         }
         if (position != end) {
-            return "a record's data disagrees with its data length";
+            return common::Failure{"a record's data disagrees with its data length"};
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
 
-std::optional<std::uint16_t> drawMessageId(std::string &problem) {
+common::Result<std::uint16_t> drawMessageId() {
     std::uint16_t id = 0;
     for (;;) {
         const ssize_t count = ::getrandom(&id, sizeof id, 0);
@@ -77,9 +76,9 @@ std::optional<std::uint16_t> drawMessageId(std::string &problem) {
             return id;
         }
         if (count < 0 && errno != EINTR) {
-            problem = "cannot draw a message identifier from the secure random source: " +
-                      systemErrorText(errno);
-            return std::nullopt;
+            return common::Failure{
+                "cannot draw a message identifier from the secure random source: " +
+                systemErrorText(errno)};
         }
     }
 }
@@ -108,19 +107,17 @@ std::vector<std::uint8_t> buildStatusQuery(std::uint16_t id) {
     return query;
 }
 
-ParsedReply parseReply(std::span<const std::uint8_t> datagram, std::uint16_t queryId) {
-    ParsedReply reply;
+common::Result<ParsedReply> parseReply(std::span<const std::uint8_t> datagram,
+                                       std::uint16_t queryId) {
     if (datagram.size() < kDnsHeaderBytes) {
-        reply.problem =
-            "is shorter than a DNS header (" + std::to_string(datagram.size()) + " bytes)";
-        return reply;
+        return common::Failure{"is shorter than a DNS header (" + std::to_string(datagram.size()) +
+                               " bytes)"};
     }
     ldns_pkt *raw = nullptr;
     const ldns_status status = ldns_wire2pkt(&raw, datagram.data(), datagram.size());
     Packet packet(raw);
     if (status != LDNS_STATUS_OK) {
-        reply.problem = std::string("does not parse: ") + ldns_get_errorstr_by_id(status);
-        return reply;
+        return common::Failure{std::string("does not parse: ") + ldns_get_errorstr_by_id(status)};
     }
     // ldns reads a record's data field by field, so it may end a record
     // elsewhere than its data length says; the walk goes by the length. A
@@ -128,25 +125,21 @@ ParsedReply parseReply(std::span<const std::uint8_t> datagram, std::uint16_t que
     // the next record may lie inside another one.
     const RecordWalk walk = walkRecords(datagram);
     if (!walk.complete) {
-        reply.problem = "does not parse: its records run past its end";
-        return reply;
+        return common::Failure{"does not parse: its records run past its end"};
     }
-    if (auto problem = framingProblem(datagram, walk)) {
-        reply.problem = "does not parse: " + std::move(*problem);
-        return reply;
+    if (const common::Result<void> framed = checkFraming(datagram, walk); !framed) {
+        return common::Failure{"does not parse: " + framed.failure().description};
     }
     // A signature stands as the last additional record. Read from the wire:
     // ldns moves a TSIG record out of the additional section wherever it is.
     if (walk.lastAdditionalType == LDNS_RR_TYPE_TSIG) {
-        reply.problem = "carries a transaction signature, but no key is set up to check it";
-        return reply;
+        return common::Failure{"carries a transaction signature, but no key is set up to check it"};
     }
     if (ldns_pkt_id(packet.get()) != queryId) {
-        reply.verdict = ReplyVerdict::OtherIdentifier;
-        return reply;
+        return ParsedReply{ReplyVerdict::OtherIdentifier, {}};
     }
 
-    reply.verdict = ReplyVerdict::Accepted;
+    ParsedReply reply{ReplyVerdict::Accepted, {}};
     const ldns_rr_list *answers = ldns_pkt_answer(packet.get());
     reply.answer.recordCount = ldns_rr_list_rr_count(answers);
     for (std::size_t i = 0; i < reply.answer.recordCount; ++i) {

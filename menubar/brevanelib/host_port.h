@@ -1,7 +1,8 @@
 // Splitting a server address "host:port" or "[v6]:port".
 #pragma once
 
-#include <optional>
+#include "result.h"
+
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,7 @@ struct HostPort {
 };
 
 // Splits `address` at its last colon. A host with a colon must stand in
-// square brackets. An address without a port, or with an empty one, gives
-// nothing and `problem` says why.
-std::optional<HostPort> splitHostPort(std::string_view address, std::string &problem);
+// square brackets. An address without a port, or with an empty one, fails.
+common::Result<HostPort> splitHostPort(std::string_view address);
 
 } // namespace brevanelib

@@ -5,6 +5,10 @@
 #include "status_record.h"
 #include "udp_exchange.h"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 namespace brevanelib {
 
 namespace {
@@ -12,28 +16,28 @@ namespace {
 constexpr char kDefaultServer[] = "127.0.0.1:53";
 constexpr char kInfoFileName[] = "daemon.info";
 
-// Asks the daemon at `server`; gives the answer section of its reply, or sets
-// `problem` and gives nothing.
-std::optional<StatusAnswer> askDaemon(const std::string &server, std::string &problem) {
-    const auto id = drawMessageId(problem);
+// Asks the daemon at `server` for the answer section of its reply.
+common::Result<StatusAnswer> askDaemon(const std::string &server) {
+    const common::Result<std::uint16_t> id = drawMessageId();
     if (!id) {
-        return std::nullopt;
+        return id.failure();
     }
     const std::vector<std::uint8_t> query = buildStatusQuery(*id);
     StatusAnswer answer;
-    auto failure = exchangeDatagram(
-        server, query,
-        [&answer, id = *id](std::span<const std::uint8_t> datagram, std::string &why) {
-            ParsedReply reply = parseReply(datagram, id);
-            why = std::move(reply.problem);
-            if (reply.verdict == ReplyVerdict::Accepted) {
-                answer = std::move(reply.answer);
-            }
-            return reply.verdict;
-        });
-    if (failure) {
-        problem = std::move(*failure);
-        return std::nullopt;
+    // Keeps the answer section of the reply to this query.
+    const JudgeReply judge = [&answer, id = *id](std::span<const std::uint8_t> datagram) {
+        common::Result<ParsedReply> reply = parseReply(datagram, id);
+        if (!reply) {
+            return common::Result<ReplyVerdict>(reply.failure());
+        }
+        if (reply->verdict == ReplyVerdict::Accepted) {
+            answer = std::move(reply->answer);
+        }
+        return common::Result<ReplyVerdict>(reply->verdict);
+    };
+    const common::Result<void> exchanged = exchangeDatagram(server, query, judge);
+    if (!exchanged) {
+        return exchanged.failure();
     }
     return answer;
 }
@@ -46,12 +50,12 @@ std::string trayIconStatusInner(const PathPair &infoPaths) {
     const Configuration configuration = readConfigurationFromFile(infoPaths);
     const std::string server =
         configuration.Address.empty() ? kDefaultServer : configuration.Address;
-    std::string problem;
-    if (const auto answer = askDaemon(server, problem)) {
+    const common::Result<StatusAnswer> answer = askDaemon(server);
+    if (answer) {
         return encodeStatusRecord(recordFromAnswer(*answer));
     }
     TrayStatusResponse record;
-    record.Error = problem;
+    record.Error = answer.failure().description;
     record.Version = configuration.Version;
     record.Hostname = configuration.Hostname;
     record.LastApiSync = configuration.LastUpdate;

@@ -9,49 +9,42 @@ namespace brevanelib {
 
 namespace {
 
-using TextField = std::string TrayStatusResponse::*;
-using FlagField = bool TrayStatusResponse::*;
+using Record = TrayStatusResponse;
+using TextField = std::string Record::*;
+using FlagField = bool Record::*;
 
-struct AnswerKey {
-    std::string_view prefix;
-    std::variant<TextField, FlagField> field;
+struct RecordField {
+    std::string_view jsonKey;
+    // What an answer string that sets the field begins with; none for "error".
+    std::string_view answerPrefix;
+    std::variant<TextField, FlagField> member;
 };
 
-// Tested in this order; the first prefix that begins a string decides.
-constexpr std::array<AnswerKey, 7> kAnswerKeys{{
-    {"Version=", &TrayStatusResponse::Version},
-    {"Hostname=", &TrayStatusResponse::Hostname},
-    {"LastApiSync=", &TrayStatusResponse::LastApiSync},
-    {"IsRunning=", &TrayStatusResponse::IsRunning},
-    {"IsEncrypted=", &TrayStatusResponse::IsEncrypted},
-    {"AllowRemoteDiagnostics=", &TrayStatusResponse::AllowRemoteDiagnostics},
-    {"AllowSharingDiagnostics=", &TrayStatusResponse::AllowSharingDiagnostics},
+// In the order of the JSON members, which is also the order in which the
+// prefixes are tested: the first that begins a string decides.
+constexpr std::array<RecordField, 8> kRecordFields{{
+    {"error", "", &Record::Error},
+    {"version", "Version=", &Record::Version},
+    {"hostname", "Hostname=", &Record::Hostname},
+    {"api_sync", "LastApiSync=", &Record::LastApiSync},
+    {"isRunning", "IsRunning=", &Record::IsRunning},
+    {"isEncrypted", "IsEncrypted=", &Record::IsEncrypted},
+    {"allowRemoteDiagnostics", "AllowRemoteDiagnostics=", &Record::AllowRemoteDiagnostics},
+    {"allowSharingDiagnostics", "AllowSharingDiagnostics=", &Record::AllowSharingDiagnostics},
 }};
-
-void appendMember(std::string &out, std::string_view key, std::string_view value) {
-    appendScriptSafeJsonString(out, key);
-    out.push_back(':');
-    appendScriptSafeJsonString(out, value);
-}
-
-void appendMember(std::string &out, std::string_view key, bool value) {
-    appendScriptSafeJsonString(out, key);
-    out.push_back(':');
-    out.append(value ? "true" : "false");
-}
 
 } // namespace
 
 void applyAnswerString(TrayStatusResponse &record, std::string_view text) {
-    for (const auto &[prefix, field] : kAnswerKeys) {
-        if (!text.starts_with(prefix)) {
+    for (const RecordField &field : kRecordFields) {
+        if (field.answerPrefix.empty() || !text.starts_with(field.answerPrefix)) {
             continue;
         }
-        const std::string_view rest = text.substr(prefix.size());
-        if (const auto *textField = std::get_if<TextField>(&field)) {
+        const std::string_view rest = text.substr(field.answerPrefix.size());
+        if (const auto *textField = std::get_if<TextField>(&field.member)) {
             (record.*(*textField)).assign(rest);
         } else {
-            record.*std::get<FlagField>(field) = rest == "true";
+            record.*std::get<FlagField>(field.member) = rest == "true";
         }
         return;
     }
@@ -73,24 +66,16 @@ TrayStatusResponse recordFromAnswer(const StatusAnswer &answer) {
 
 std::string encodeStatusRecord(const TrayStatusResponse &record) {
     std::string out;
-    out.reserve(192 + record.Error.size() + record.Version.size() + record.Hostname.size() +
-                record.LastApiSync.size());
-    out.push_back('{');
-    appendMember(out, "error", record.Error);
-    out.push_back(',');
-    appendMember(out, "version", record.Version);
-    out.push_back(',');
-    appendMember(out, "hostname", record.Hostname);
-    out.push_back(',');
-    appendMember(out, "api_sync", record.LastApiSync);
-    out.push_back(',');
-    appendMember(out, "isRunning", record.IsRunning);
-    out.push_back(',');
-    appendMember(out, "isEncrypted", record.IsEncrypted);
-    out.push_back(',');
-    appendMember(out, "allowRemoteDiagnostics", record.AllowRemoteDiagnostics);
-    out.push_back(',');
-    appendMember(out, "allowSharingDiagnostics", record.AllowSharingDiagnostics);
+    for (const RecordField &field : kRecordFields) {
+        out.push_back(out.empty() ? '{' : ',');
+        appendScriptSafeJsonString(out, field.jsonKey);
+        out.push_back(':');
+        if (const auto *textField = std::get_if<TextField>(&field.member)) {
+            appendScriptSafeJsonString(out, record.*(*textField));
+        } else {
+            out.append(record.*std::get<FlagField>(field.member) ? "true" : "false");
+        }
+    }
     out.push_back('}');
     return out;
 }

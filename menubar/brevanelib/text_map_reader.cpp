@@ -64,8 +64,10 @@ bool readByteCount(ByteSource &source, std::uint64_t &count) {
 // pieces of at most kBodyPieceSize, so that a count which the source does not
 // back reserves no more than one piece ahead of the bytes that have arrived.
 // A large body that the source is known to hold (memory, a regular file) is
-// reserved whole instead: a block that grows is moved, and on this VM its
-// pages then cost about as much to touch again as fresh ones.
+// reserved whole instead: a block that grows is moved, and its pages then
+// cost about as much to touch again as fresh ones. Grown piece by piece, the
+// status program takes about 1.6 times as long on an 11 MB registration
+// (bench/registration_bench.sh, "brevanelib as a whole process").
 bool readMessage(ByteSource &source, ByteBuffer &body) {
     std::uint64_t count = 0;
     if (!readByteCount(source, count) || count >= kMessageSizeLimit) {

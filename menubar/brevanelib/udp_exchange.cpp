@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 
 namespace brevanelib {
@@ -45,17 +46,16 @@ class Exchange {
 public:
     explicit Exchange(std::string_view address) : address_(address) {}
 
-    std::optional<std::string> run(std::span<const std::uint8_t> request, const JudgeReply &judge) {
+    common::Result<void> run(std::span<const std::uint8_t> request, const JudgeReply &judge) {
         const auto setupDeadline = Clock::now() + kSocketSetupLimit;
-        std::string problem;
-        const auto hostPort = splitHostPort(address_, problem);
+        const common::Result<HostPort> hostPort = splitHostPort(address_);
         if (!hostPort) {
-            return problem;
+            return hostPort.failure();
         }
-        const auto server =
-            resolveDatagramAddress(hostPort->host, hostPort->port, setupDeadline, problem);
+        const common::Result<SocketAddress> server =
+            resolveDatagramAddress(hostPort->host, hostPort->port, setupDeadline);
         if (!server) {
-            return failed(problem);
+            return failed(server.failure().description);
         }
         const common::UniqueFd socket(
             ::socket(server->family(), SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -68,22 +68,22 @@ public:
         }
 
         const auto deadline = Clock::now() + kExchangeLimit;
-        if (auto sendProblem = send(socket.get(), request, deadline)) {
-            return sendProblem;
+        if (common::Result<void> sent = send(socket.get(), request, deadline); !sent) {
+            return sent;
         }
         return receive(socket.get(), deadline, judge);
     }
 
 private:
-    std::string failed(const std::string &why) const {
-        return "status query to " + address_ + " failed: " + why;
+    common::Failure failed(const std::string &why) const {
+        return {"status query to " + address_ + " failed: " + why};
     }
 
-    std::optional<std::string> send(int fd, std::span<const std::uint8_t> request,
-                                    Clock::time_point deadline) const {
+    common::Result<void> send(int fd, std::span<const std::uint8_t> request,
+                              Clock::time_point deadline) const {
         for (;;) {
             if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) >= 0) {
-                return std::nullopt;
+                return {};
             }
             if (errno == EINTR) {
                 continue;
@@ -102,15 +102,16 @@ private:
         }
     }
 
-    std::optional<std::string> receive(int fd, Clock::time_point deadline,
-                                       const JudgeReply &judge) const {
+    common::Result<void> receive(int fd, Clock::time_point deadline,
+                                 const JudgeReply &judge) const {
         std::array<std::uint8_t, kReplyBufferBytes> buffer;
         for (;;) {
             switch (waitFor(fd, POLLIN, deadline)) {
             case WaitResult::Ready:
                 break;
             case WaitResult::TimedOut:
-                return "no reply from " + address_ + " within " + describeLimit(kExchangeLimit);
+                return common::Failure{"no reply from " + address_ + " within " +
+                                       describeLimit(kExchangeLimit)};
             case WaitResult::Failed:
                 return failed(systemErrorText(errno));
             }
@@ -121,15 +122,16 @@ private:
                 }
                 return failed(systemErrorText(errno));
             }
-            std::string problem;
-            switch (judge({buffer.data(), static_cast<std::size_t>(size)}, problem)) {
-            case ReplyVerdict::Accepted:
-                return std::nullopt;
-            case ReplyVerdict::OtherIdentifier:
-                continue;
-            case ReplyVerdict::Failed:
-                return "reply from " + address_ + " " + problem;
+            const common::Result<ReplyVerdict> verdict =
+                judge({buffer.data(), static_cast<std::size_t>(size)});
+            if (!verdict) {
+                return common::Failure{"reply from " + address_ + " " +
+                                       verdict.failure().description};
             }
+            if (*verdict == ReplyVerdict::Accepted) {
+                return {};
+            }
+            // A reply to another query: wait on, until the same deadline.
         }
     }
 
@@ -138,9 +140,9 @@ private:
 
 } // namespace
 
-std::optional<std::string> exchangeDatagram(std::string_view address,
-                                            std::span<const std::uint8_t> request,
-                                            const JudgeReply &judge) {
+common::Result<void> exchangeDatagram(std::string_view address,
+                                      std::span<const std::uint8_t> request,
+                                      const JudgeReply &judge) {
     return Exchange(address).run(request, judge);
 }
 

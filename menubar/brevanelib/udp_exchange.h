@@ -2,13 +2,12 @@
 #pragma once
 
 #include "dns_message.h"
+#include "result.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 namespace brevanelib {
@@ -17,18 +16,18 @@ namespace brevanelib {
 // longer one is lost.
 inline constexpr std::size_t kReplyBufferBytes = 512;
 
-// Judges one received datagram; sets `problem` when it fails the exchange.
+// Judges one received datagram; a failure fails the exchange.
 using JudgeReply =
-    std::function<ReplyVerdict(std::span<const std::uint8_t> datagram, std::string &problem)>;
+    std::function<common::Result<ReplyVerdict>(std::span<const std::uint8_t> datagram)>;
 
 // Sends `request` once over UDP to `address` ("host:port", "[v6]:port") from
 // a socket connected to it, so only that address can answer, and receives
 // until `judge` accepts a datagram. Setting up the socket may take
 // kSocketSetupLimit; sending and receiving share one deadline kExchangeLimit
-// after the moment just before sending. Gives nothing on success, else the
-// failure's description, which names the address and is never empty.
-std::optional<std::string> exchangeDatagram(std::string_view address,
-                                            std::span<const std::uint8_t> request,
-                                            const JudgeReply &judge);
+// after the moment just before sending. A failure's description names the
+// address and is never empty.
+common::Result<void> exchangeDatagram(std::string_view address,
+                                      std::span<const std::uint8_t> request,
+                                      const JudgeReply &judge);
 
 } // namespace brevanelib

@@ -29,9 +29,22 @@ int main(void) {
         failures += check(strstr(status, ",\"allowSharingDiagnostics\":") != NULL,
                           "record holds the last member");
     }
-    /* Each call hands out a block of its own. */
+    /* Each call hands over a block of its own: writing over one leaves
+     * another as it was. Each is freed; in the sanitizer build free() fails
+     * on what did not come from malloc(). */
     char *second = trayIconStatus();
-    failures += check(second != NULL && second != status, "second call has its own block");
+    failures += check(second != NULL, "second call returned a block");
+    if (status != NULL && second != NULL) {
+        size_t size = strlen(second) + 1;
+        char *kept = malloc(size);
+        if (kept != NULL) {
+            memcpy(kept, second, size);
+            memset(status, 'x', strlen(status));
+            failures += check(strcmp(second, kept) == 0,
+                              "writing over one block leaves the other as it was");
+            free(kept);
+        }
+    }
 
     free(status);
     free(second);

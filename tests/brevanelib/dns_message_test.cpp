@@ -31,9 +31,8 @@ TEST(StatusQuery, IsTheThirtyThreeByteTxtQuestionWithOnlyRecursionDesired) {
 TEST(StatusQuery, IdentifiersComeFromTheRandomSource) {
     std::set<std::uint16_t> seen;
     for (int i = 0; i < 8; ++i) {
-        std::string problem;
-        const auto id = brevanelib::drawMessageId(problem);
-        ASSERT_TRUE(id.has_value()) << problem;
+        const auto id = brevanelib::drawMessageId();
+        ASSERT_TRUE(id) << id.failure().description;
         seen.insert(*id);
     }
     // Eight equal draws from 16 random bits would be a broken source.
@@ -63,18 +62,22 @@ TEST(ReplyParsing, TxtStringsAreGivenInPresentationForm) {
         reply.question = testsupport::statusQuestion();
         reply.answers.push_back(testsupport::txtRecord({c.raw, "second"}));
         const auto parsed = parseReply(bytes(reply.wire()), 7);
-        ASSERT_EQ(parsed.verdict, ReplyVerdict::Accepted) << parsed.problem;
-        ASSERT_EQ(parsed.answer.txtRecords.size(), 1u);
-        EXPECT_EQ(parsed.answer.txtRecords[0], (std::vector<std::string>{c.presentation, "second"}))
+        ASSERT_TRUE(parsed) << parsed.failure().description;
+        ASSERT_EQ(parsed->verdict, ReplyVerdict::Accepted);
+        ASSERT_EQ(parsed->answer.txtRecords.size(), 1u);
+        EXPECT_EQ(parsed->answer.txtRecords[0],
+                  (std::vector<std::string>{c.presentation, "second"}))
             << c.presentation;
     }
 }
 
 TEST(ReplyParsing, JudgesEachDatagram) {
+    // What the exchange makes of a datagram.
+    enum class Judged { Accepted, OtherIdentifier, Failed };
     struct Case {
         const char *name;
         std::string datagram;
-        ReplyVerdict verdict;
+        Judged verdict;
         std::string problem;
         std::size_t answerRecords;
         std::size_t txtRecords;
@@ -129,74 +132,80 @@ TEST(ReplyParsing, JudgesEachDatagram) {
     std::string asSent = testsupport::misframedReplyAsSent();
     asSent.replace(0, 2, std::string("\0\x07", 2));
     const std::vector<Case> cases{
-        {"accepted", reply(7, {txt, aRecord(), txt}), ReplyVerdict::Accepted, "", 3, 2},
-        {"empty answer section", reply(7, {}), ReplyVerdict::Accepted, "", 0, 0},
-        {"other identifier", reply(8, {txt}), ReplyVerdict::OtherIdentifier, "", 0, 0},
-        {"trailing bytes after the last record", reply(7, {txt}) + "garbage",
-         ReplyVerdict::Accepted, "", 1, 1},
-        {"shorter than a header", reply(7, {}).substr(0, 11), ReplyVerdict::Failed,
+        {"accepted", reply(7, {txt, aRecord(), txt}), Judged::Accepted, "", 3, 2},
+        {"empty answer section", reply(7, {}), Judged::Accepted, "", 0, 0},
+        {"other identifier", reply(8, {txt}), Judged::OtherIdentifier, "", 0, 0},
+        {"trailing bytes after the last record", reply(7, {txt}) + "garbage", Judged::Accepted, "",
+         1, 1},
+        {"shorter than a header", reply(7, {}).substr(0, 11), Judged::Failed,
          "is shorter than a DNS header (11 bytes)", 0, 0},
-        {"records cut short", reply(7, {txt}).substr(0, 40), ReplyVerdict::Failed,
+        {"records cut short", reply(7, {txt}).substr(0, 40), Judged::Failed,
          "does not parse: answer section incomplete", 0, 0},
 
         // A signature counts only as the last additional record.
-        {"signature as the last additional record", reply(7, {txt}, {tsig}), ReplyVerdict::Failed,
+        {"signature as the last additional record", reply(7, {txt}, {tsig}), Judged::Failed,
          signedProblem, 0, 0},
-        {"signature alone", reply(7, {}, {tsig}), ReplyVerdict::Failed, signedProblem, 0, 0},
-        {"signature after an address record", reply(7, {txt}, {aRecord(), tsig}),
-         ReplyVerdict::Failed, signedProblem, 0, 0},
-        {"signature before an address record", reply(7, {txt}, {tsig, aRecord()}),
-         ReplyVerdict::Accepted, "", 1, 1},
-        {"signature in the answer section", reply(7, {tsig, txt}), ReplyVerdict::Accepted, "", 2,
-         1},
+        {"signature alone", reply(7, {}, {tsig}), Judged::Failed, signedProblem, 0, 0},
+        {"signature after an address record", reply(7, {txt}, {aRecord(), tsig}), Judged::Failed,
+         signedProblem, 0, 0},
+        {"signature before an address record", reply(7, {txt}, {tsig, aRecord()}), Judged::Accepted,
+         "", 1, 1},
+        {"signature in the answer section", reply(7, {tsig, txt}), Judged::Accepted, "", 2, 1},
         {"signature in the authority section", reply(7, {txt}, {aRecord()}, {tsig}),
-         ReplyVerdict::Accepted, "", 1, 1},
+         Judged::Accepted, "", 1, 1},
         {"address record in the authority section, signature last",
-         reply(7, {txt}, {tsig}, {aRecord()}), ReplyVerdict::Failed, signedProblem, 0, 0},
+         reply(7, {txt}, {tsig}, {aRecord()}), Judged::Failed, signedProblem, 0, 0},
         {"compressed owners before a last signature",
          reply(7, {ownedBy(toQuestion, txt), ownedBy(subOfQuestion, aRecord())},
                {ownedBy(subOfQuestion, aRecord()), ownedBy(toQuestion, tsig)},
                {ownedBy(toQuestion, aRecord())}),
-         ReplyVerdict::Failed, signedProblem, 0, 0},
+         Judged::Failed, signedProblem, 0, 0},
         {"compressed owners, signature not last",
          reply(7, {ownedBy(toQuestion, txt), ownedBy(subOfQuestion, aRecord())},
                {ownedBy(toQuestion, tsig), ownedBy(subOfQuestion, aRecord())},
                {ownedBy(toQuestion, aRecord())}),
-         ReplyVerdict::Accepted, "", 2, 1},
+         Judged::Accepted, "", 2, 1},
         {"signature whose data length is short of its fields",
-         reply(7, {txt}, {shortTsig, aRecord()}), ReplyVerdict::Failed,
+         reply(7, {txt}, {shortTsig, aRecord()}), Judged::Failed,
          "does not parse: its records run past its end", 0, 0},
         // The signature is judged before the identifier.
         {"signed reply with another identifier", reply(9, {txt}, {testsupport::tsigRecord(9)}),
-         ReplyVerdict::Failed, signedProblem, 0, 0},
+         Judged::Failed, signedProblem, 0, 0},
         {"other identifier, signature not last", reply(9, {txt}, {tsig, aRecord()}),
-         ReplyVerdict::OtherIdentifier, "", 0, 0},
+         Judged::OtherIdentifier, "", 0, 0},
 
         // One reading of the message: a record whose data is not what its
         // type holds makes the message malformed, wherever it stands.
         {"address record of 6 bytes before the TXT record", reply(7, {addressOf6, daemonsTxt}),
-         ReplyVerdict::Failed, misframed, 0, 0},
+         Judged::Failed, misframed, 0, 0},
         {"IPv6 address record of 18 bytes before the TXT record",
-         reply(7, {ipv6AddressOf18, daemonsTxt}), ReplyVerdict::Failed, misframed, 0, 0},
+         reply(7, {ipv6AddressOf18, daemonsTxt}), Judged::Failed, misframed, 0, 0},
         {"address record holding a TXT record", reply(7, {addressHoldingATxtRecord, daemonsTxt}),
-         ReplyVerdict::Failed, misframed, 0, 0},
+         Judged::Failed, misframed, 0, 0},
         {"address record of 6 bytes in the additional section",
-         reply(7, {daemonsTxt}, {addressOf6}), ReplyVerdict::Failed, misframed, 0, 0},
+         reply(7, {daemonsTxt}, {addressOf6}), Judged::Failed, misframed, 0, 0},
         {"misframed reply with another identifier", reply(9, {addressOf6, daemonsTxt}),
-         ReplyVerdict::Failed, misframed, 0, 0},
-        {"the reply as a daemon sent it", asSent, ReplyVerdict::Failed, misframed, 0, 0},
+         Judged::Failed, misframed, 0, 0},
+        {"the reply as a daemon sent it", asSent, Judged::Failed, misframed, 0, 0},
         {"well-formed records of other types keep the reply",
          reply(7, {daemonsTxt, daemons(recordWithData(28, ipv6Address))}, {optWithCookie},
                {daemons(soaWithCompressedNames)}),
-         ReplyVerdict::Accepted, "", 2, 1},
+         Judged::Accepted, "", 2, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const auto parsed = parseReply(bytes(c.datagram), 7);
-        EXPECT_EQ(parsed.verdict, c.verdict);
-        EXPECT_EQ(parsed.problem, c.problem);
-        EXPECT_EQ(parsed.answer.recordCount, c.answerRecords);
-        EXPECT_EQ(parsed.answer.txtRecords.size(), c.txtRecords);
+        if (!parsed) {
+            EXPECT_EQ(c.verdict, Judged::Failed);
+            EXPECT_EQ(parsed.failure().description, c.problem);
+            continue;
+        }
+        EXPECT_EQ(parsed->verdict == ReplyVerdict::Accepted ? Judged::Accepted
+                                                            : Judged::OtherIdentifier,
+                  c.verdict);
+        EXPECT_EQ(c.problem, "");
+        EXPECT_EQ(parsed->answer.recordCount, c.answerRecords);
+        EXPECT_EQ(parsed->answer.txtRecords.size(), c.txtRecords);
     }
 }
 

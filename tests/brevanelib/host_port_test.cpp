@@ -24,9 +24,8 @@ TEST(HostPort, SplitsAtTheLastColon) {
         {" 127.0.0.1:53 ", " 127.0.0.1", "53 "}, // used exactly as read
     };
     for (const auto &c : cases) {
-        std::string problem;
-        const auto split = brevanelib::splitHostPort(c.address, problem);
-        ASSERT_TRUE(split.has_value()) << c.address << ": " << problem;
+        const auto split = brevanelib::splitHostPort(c.address);
+        ASSERT_TRUE(split) << c.address << ": " << split.failure().description;
         EXPECT_EQ(split->host, c.host) << c.address;
         EXPECT_EQ(split->port, c.port) << c.address;
     }
@@ -53,9 +52,9 @@ TEST(HostPort, RejectsAddressesWithoutAUsablePort) {
         {"a]b:53", R"(address "a]b:53" has an unexpected ']')"},
     };
     for (const auto &c : cases) {
-        std::string problem;
-        EXPECT_FALSE(brevanelib::splitHostPort(c.address, problem).has_value()) << c.address;
-        EXPECT_EQ(problem, c.problem);
+        const auto split = brevanelib::splitHostPort(c.address);
+        ASSERT_FALSE(split) << c.address;
+        EXPECT_EQ(split.failure().description, c.problem);
     }
 }
 
