@@ -157,7 +157,7 @@ TEST_F(AppDelegateTest, MenuWithThreeItemsGetsThreeTitles) {
     menu->addAction("a");
     menu->addAction("b");
     menu->addAction("c");
-    delegate->setMenu(menu.get());
+    delegate->menu = menu.get();
     delegate->awakeFromNib();
     delegate->fireTimer();
     EXPECT_EQ(titles(menu.get()), (QStringList{"Status: Online", "Version: 5", "Hostname: h"}));

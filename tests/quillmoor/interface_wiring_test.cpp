@@ -268,7 +268,7 @@ TEST(InterfaceFileOfTheApplication, AMainMenuWithoutTheMenuOutletLoadsSilently) 
         platform::loadInterfaceFile("MainMenu", &delegate, nullptr, bundle));
     EXPECT_EQ(quillmoorLines(testing::internal::GetCapturedStderr()), std::vector<std::string>{});
     EXPECT_NE(root, nullptr);
-    EXPECT_EQ(delegate.menu(), nullptr);
+    EXPECT_EQ(delegate.menu, nullptr);
 }
 
 } // namespace
