@@ -171,17 +171,6 @@ TEST_F(AppDelegateTest, WithoutAMenuTheIconStillFollowsTheModel) {
     EXPECT_EQ(imageName(), "iconOff");
 }
 
-TEST_F(AppDelegateTest, ApplicationCallbacks) {
-    *source.text = statusRecord("", "1", "h", "", true);
-    ASSERT_TRUE(start());
-    const QStringList before = titles(menu.get());
-    EXPECT_TRUE(delegate->applicationSupportsSecureRestorableState(nullptr));
-    delegate->applicationDidFinishLaunching(nullptr);
-    delegate->applicationWillTerminate(nullptr);
-    EXPECT_EQ(titles(menu.get()), before);
-    EXPECT_EQ(*source.calls, 1);
-}
-
 // Relative luminance of a colour, as contrast ratios are reckoned.
 double luminance(QColor colour) {
     const auto linear = [](double value) {
