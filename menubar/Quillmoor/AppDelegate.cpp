@@ -36,8 +36,8 @@ void AppDelegate::awakeFromNib() {
     statusItem_ = std::make_unique<platform::StatusItem>();
     statusItem_->button()->setImage(
         platform::Bundle::main().imageNamed(systemStatus_->statusImageName));
-    if (menu_) {
-        statusItem_->setMenu(menu_);
+    if (menu) {
+        statusItem_->setMenu(menu);
     }
 }
 
@@ -85,7 +85,7 @@ void AppDelegate::fireTimer() {
         statusItem_->button()->setImage(
             platform::Bundle::main().imageNamed(systemStatus_->statusImageName));
     }
-    if (!menu_) {
+    if (!menu) {
         return;
     }
     const SystemStatus &status = *systemStatus_;
@@ -96,7 +96,7 @@ void AppDelegate::fireTimer() {
         QStringLiteral("Hostname: ") + status.hostname,
         QStringLiteral("Last Sync: ") + status.lastSync,
     };
-    const QList<QAction *> items = menu_->actions();
+    const QList<QAction *> items = menu->actions();
     for (int position = 0; position < 4; ++position) {
         if (position < items.size()) {
             platform::setMenuItemTitle(items[position], titles[position]);

@@ -19,9 +19,8 @@ class StatusItem;
 
 class AppDelegate : public QObject {
     Q_OBJECT
-    // The outlet that the main interface file sets by name. A file may leave
-    // it out: the tray item then shows the daemon's state without a menu.
-    Q_PROPERTY(QMenu *menu READ menu WRITE setMenu)
+    // A main interface file may leave out the menu: the tray item then shows
+    // the daemon's state without one.
     Q_CLASSINFO("optionalOutlets", "menu")
 
 public:
@@ -30,8 +29,10 @@ public:
     explicit AppDelegate(SystemStatus::StatusSource source);
     ~AppDelegate() override;
 
-    QMenu *menu() const { return menu_; }
-    void setMenu(QMenu *menu) { menu_ = menu; }
+    // The outlet that the main interface file sets by name; a weak
+    // reference, the file's root owns the menu.
+    Q_PROPERTY(QMenu *menu MEMBER menu)
+    QPointer<QMenu> menu;
 
     platform::StatusItem *statusItem() const { return statusItem_.get(); }
     const std::shared_ptr<SystemStatus> &systemStatus() const { return systemStatus_; }
@@ -68,7 +69,6 @@ private:
     void refreshDiagnosticToolWindow();
     void startTimer();
 
-    QPointer<QMenu> menu_;
     std::unique_ptr<platform::StatusItem> statusItem_;
     std::unique_ptr<DiagnosticToolWindowController> diagnosticToolWindowController_;
     std::shared_ptr<SystemStatus> systemStatus_;

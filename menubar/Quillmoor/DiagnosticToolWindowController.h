@@ -25,33 +25,8 @@
 
 class DiagnosticToolWindowController : public QObject, public TextFieldDelegate {
     Q_OBJECT
-    // Outlets, connected by name from the window's interface file. No
-    // operation reads the folder box, so the file may leave it out.
+    // The interface file may leave out the folder box: no operation reads it.
     Q_CLASSINFO("optionalOutlets", "openFolderCheckbox")
-    Q_PROPERTY(QWidget *DiagnosticSettingsView READ DiagnosticSettingsViewOutlet WRITE
-                   setDiagnosticSettingsViewOutlet)
-    Q_PROPERTY(platform::ButtonCell *shareDiagnosticsLabel READ shareDiagnosticsLabelOutlet WRITE
-                   setShareDiagnosticsLabelOutlet)
-    Q_PROPERTY(
-        platform::LayoutConstraint *diagnosticsButtonWidthConstraint READ
-            diagnosticsButtonWidthConstraintOutlet WRITE setDiagnosticsButtonWidthConstraintOutlet)
-    Q_PROPERTY(QAbstractButton *runDiagnosticsButton READ runDiagnosticsButtonOutlet WRITE
-                   setRunDiagnosticsButtonOutlet)
-    Q_PROPERTY(
-        platform::ProgressIndicator *diagnosticSettingsLoadingSpinner READ
-            diagnosticSettingsLoadingSpinnerOutlet WRITE setDiagnosticSettingsLoadingSpinnerOutlet)
-    Q_PROPERTY(ReasonTextField *diagnosticReasonTextField READ diagnosticReasonTextFieldOutlet WRITE
-                   setDiagnosticReasonTextFieldOutlet)
-    Q_PROPERTY(QLabel *reasonCharacterCountLabel READ reasonCharacterCountLabelOutlet WRITE
-                   setReasonCharacterCountLabelOutlet)
-    Q_PROPERTY(QCheckBox *openFolderCheckbox READ openFolderCheckboxOutlet WRITE
-                   setOpenFolderCheckboxOutlet)
-    Q_PROPERTY(QCheckBox *uploadReportCheckbox READ uploadReportCheckboxOutlet WRITE
-                   setUploadReportCheckboxOutlet)
-    Q_PROPERTY(QWidget *diagnosticReasonView READ diagnosticReasonViewOutlet WRITE
-                   setDiagnosticReasonViewOutlet)
-    Q_PROPERTY(
-        QComboBox *reasonPopupButton READ reasonPopupButtonOutlet WRITE setReasonPopupButtonOutlet)
 
 public:
     // What the window starts and opens; the real ones by default, recording
@@ -97,53 +72,34 @@ public:
     void controlTextDidChange(QObject *control) override;
     bool doCommandBySelector(ReasonTextField *control, const QByteArray &selector) override;
 
-    // Outlet accessors, for the interface file.
-    QWidget *DiagnosticSettingsViewOutlet() const { return DiagnosticSettingsView; }
-    void setDiagnosticSettingsViewOutlet(QWidget *value) { DiagnosticSettingsView = value; }
-    platform::ButtonCell *shareDiagnosticsLabelOutlet() const { return shareDiagnosticsLabel; }
-    void setShareDiagnosticsLabelOutlet(platform::ButtonCell *value) {
-        shareDiagnosticsLabel = value;
-    }
-    platform::LayoutConstraint *diagnosticsButtonWidthConstraintOutlet() const {
-        return diagnosticsButtonWidthConstraint;
-    }
-    void setDiagnosticsButtonWidthConstraintOutlet(platform::LayoutConstraint *value) {
-        diagnosticsButtonWidthConstraint = value;
-    }
-    QAbstractButton *runDiagnosticsButtonOutlet() const { return runDiagnosticsButton; }
-    void setRunDiagnosticsButtonOutlet(QAbstractButton *value) { runDiagnosticsButton = value; }
-    platform::ProgressIndicator *diagnosticSettingsLoadingSpinnerOutlet() const {
-        return diagnosticSettingsLoadingSpinner;
-    }
-    void setDiagnosticSettingsLoadingSpinnerOutlet(platform::ProgressIndicator *value) {
-        diagnosticSettingsLoadingSpinner = value;
-    }
-    ReasonTextField *diagnosticReasonTextFieldOutlet() const { return diagnosticReasonTextField; }
-    void setDiagnosticReasonTextFieldOutlet(ReasonTextField *value) {
-        diagnosticReasonTextField = value;
-    }
-    QLabel *reasonCharacterCountLabelOutlet() const { return reasonCharacterCountLabel; }
-    void setReasonCharacterCountLabelOutlet(QLabel *value) { reasonCharacterCountLabel = value; }
-    QCheckBox *openFolderCheckboxOutlet() const { return openFolderCheckbox; }
-    void setOpenFolderCheckboxOutlet(QCheckBox *value) { openFolderCheckbox = value; }
-    QCheckBox *uploadReportCheckboxOutlet() const { return uploadReportCheckbox; }
-    void setUploadReportCheckboxOutlet(QCheckBox *value) { uploadReportCheckbox = value; }
-    QWidget *diagnosticReasonViewOutlet() const { return diagnosticReasonView; }
-    void setDiagnosticReasonViewOutlet(QWidget *value) { diagnosticReasonView = value; }
-    QComboBox *reasonPopupButtonOutlet() const { return reasonPopupButton; }
-    void setReasonPopupButtonOutlet(QComboBox *value) { reasonPopupButton = value; }
-
+    // Outlets, set by name from the window's interface file: each a property
+    // for the file and a weak reference, since the window's views own the
+    // controls.
+    Q_PROPERTY(QWidget *DiagnosticSettingsView MEMBER DiagnosticSettingsView)
     QPointer<QWidget> DiagnosticSettingsView;
+    Q_PROPERTY(platform::ButtonCell *shareDiagnosticsLabel MEMBER shareDiagnosticsLabel)
     QPointer<platform::ButtonCell> shareDiagnosticsLabel;
+    Q_PROPERTY(platform::LayoutConstraint *diagnosticsButtonWidthConstraint MEMBER
+                   diagnosticsButtonWidthConstraint)
     QPointer<platform::LayoutConstraint> diagnosticsButtonWidthConstraint;
+    Q_PROPERTY(QAbstractButton *runDiagnosticsButton MEMBER runDiagnosticsButton)
     QPointer<QAbstractButton> runDiagnosticsButton;
+    Q_PROPERTY(platform::ProgressIndicator *diagnosticSettingsLoadingSpinner MEMBER
+                   diagnosticSettingsLoadingSpinner)
     QPointer<platform::ProgressIndicator> diagnosticSettingsLoadingSpinner;
+    Q_PROPERTY(ReasonTextField *diagnosticReasonTextField MEMBER diagnosticReasonTextField)
     QPointer<ReasonTextField> diagnosticReasonTextField;
+    Q_PROPERTY(QLabel *reasonCharacterCountLabel MEMBER reasonCharacterCountLabel)
     QPointer<QLabel> reasonCharacterCountLabel;
+    Q_PROPERTY(QCheckBox *openFolderCheckbox MEMBER openFolderCheckbox)
     QPointer<QCheckBox> openFolderCheckbox;
+    Q_PROPERTY(QCheckBox *uploadReportCheckbox MEMBER uploadReportCheckbox)
     QPointer<QCheckBox> uploadReportCheckbox;
+    Q_PROPERTY(QWidget *diagnosticReasonView MEMBER diagnosticReasonView)
     QPointer<QWidget> diagnosticReasonView;
+    Q_PROPERTY(QComboBox *reasonPopupButton MEMBER reasonPopupButton)
     QPointer<QComboBox> reasonPopupButton;
+
     bool showingShareView = false;
     QStringList reasonDataArray;
     static constexpr int maxReasonTextLength = 512;

@@ -37,10 +37,13 @@ string(REPLACE "%" "%%" exec "${exec}")
 string(REPLACE "\\" "\\\\" exec "${exec}")
 
 installed_path(data_dir "${datadir}")
-set(entry "$ENV{DESTDIR}${data_dir}/applications/${desktop_entry_name}")
+set(entry "${data_dir}/applications/${desktop_entry_name}")
+set(staged_entry "$ENV{DESTDIR}${entry}")
 file(READ "${desktop_entry_template}" text)
 string(CONFIGURE "${text}" text @ONLY)
-message(STATUS "Installing: ${entry}")
-file(WRITE "${entry}" "${text}")
-file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+message(STATUS "Installing: ${staged_entry}")
+file(WRITE "${staged_entry}" "${text}")
+file(CHMOD "${staged_entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# The manifest lists each file where it is installed, without DESTDIR, as
+# CMake lists its own.
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")

@@ -3,7 +3,6 @@
 #include "Actions.h"
 #include "ButtonCell.h"
 #include "LayoutConstraint.h"
-#include "ProgressIndicator.h"
 #include "StandardOutput.h"
 
 #include <QAbstractButton>
@@ -37,10 +36,7 @@ QHash<QString, ClassRegistry::WidgetFactory> &widgetFactories() {
 class Loader : public QUiLoader {
 public:
     QWidget *createWidget(const QString &className, QWidget *parent, const QString &name) override {
-        QWidget *widget = className == QLatin1String("ProgressIndicator")
-                              ? new ProgressIndicator(parent)
-                              : ClassRegistry::createWidget(className, parent);
-        if (widget != nullptr) {
+        if (QWidget *widget = ClassRegistry::createWidget(className, parent)) {
             widget->setObjectName(name);
             return widget;
         }
@@ -68,8 +64,9 @@ void attachDeclaredObjects(QWidget *root) {
 // Our interface files name only Qt's widgets and our own classes. QUiLoader
 // loads every Qt Designer plugin (Qt Quick among them, megabytes that a tray
 // application would carry for its whole life) while it is being constructed,
-// from the "designer" folders of the library paths; so it is constructed
-// with none.
+// from the "designer" folders of the library paths; its own clearPluginPaths
+// comes too late, the plugins stay loaded. So it is constructed with no
+// library paths, and they are put back at once.
 std::unique_ptr<Loader> makeLoader() {
     const QStringList libraryPaths = QCoreApplication::libraryPaths();
     QCoreApplication::setLibraryPaths({});

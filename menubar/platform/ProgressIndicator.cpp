@@ -1,11 +1,18 @@
 #include "ProgressIndicator.h"
 
+#include "InterfaceFile.h"
+
 #include <QPainter>
 #include <QPen>
 
 namespace platform {
 namespace {
+
+// Interface files name the spinner by this class name.
+const RegisterWidget<ProgressIndicator> registerProgressIndicator("ProgressIndicator");
+
 constexpr int kSpokes = 12;
+
 } // namespace
 
 ProgressIndicator::ProgressIndicator(QWidget *parent) : QWidget(parent) {

@@ -4,11 +4,15 @@
 # build does, the desktop entry passes desktop-file-validate without a word,
 # its Exec and TryExec name the installed program at the prefix (never the
 # staging folder), its icon is in the hicolor theme, scalable and 48×48, and
-# the install manifest lists the entry, for uninstalling.
+# the install manifest lists every file as installed at the prefix, the
+# entry among them, as CMake lists its own. Uninstalled again with the same
+# DESTDIR, nothing of ours is left, and a file of another program in a
+# folder we share stays.
 #
-# Usage: install_tree_test.sh BUILD_DIR
+# Usage: install_tree_test.sh BUILD_DIR UNINSTALL_SCRIPT
 set -eu
 build=$1
+uninstall=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 entry_name=org.quillmoor.Quillmoor
@@ -23,6 +27,8 @@ check() {
     prefix=$1
     destdir=$2
     root=$destdir$prefix
+    mkdir -p "$root/bin"
+    echo other >"$root/bin/other-program"
     DESTDIR=$destdir cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
         fail "install under '$root': $(cat "$work/install.log")"
     entry="$root/share/applications/$entry_name.desktop"
@@ -42,8 +48,20 @@ check() {
     size=$(od -An -tu1 -j16 -N8 "$icons/48x48/apps/$entry_name.png" | tr -s ' ')
     [ "$size" = " 0 0 0 48 0 0 0 48" ] || fail "48x48 icon: header reads$size"
 
-    grep -qxF "$entry" "$build/install_manifest.txt" || fail "the manifest does not list $entry"
+    manifest="$build/install_manifest.txt"
+    grep -qxF "$prefix/share/applications/$entry_name.desktop" "$manifest" ||
+        fail "the manifest does not list the desktop entry at the prefix: $(cat "$manifest")"
+    elsewhere=$(awk -v p="$prefix/" 'index($0, p) != 1' "$manifest")
+    [ -z "$elsewhere" ] || fail "the manifest lists files outside the prefix: $elsewhere"
     echo "ok: installed under '$root'"
+
+    DESTDIR=$destdir "$uninstall" "$manifest" >"$work/uninstall.log" 2>&1 ||
+        fail "uninstall from '$root': $(cat "$work/uninstall.log")"
+    left=$(cd "$root" && find . ! -type d ! -path ./bin/other-program)
+    [ -z "$left" ] || fail "left under '$root' after uninstalling: $left"
+    [ ! -e "$root/share/quillmoor" ] || fail "the bundle folder $root/share/quillmoor is left"
+    [ -f "$root/bin/other-program" ] || fail "uninstalling removed another program's file"
+    echo "ok: uninstalled from '$root'"
 }
 
 check "$work/prefix" "" "Exec=$work/prefix/bin/Quillmoor"

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using platform::RunLoop;
@@ -48,6 +50,7 @@ TEST(MenuTrackingMenus, DefaultModeReturnsWhenTheLastOpenMenuCloses) {
     submenu->addAction("Quit");
     menu.popup(QPoint(10, 10));
     submenu->popup(QPoint(80, 10));
+    emit menu.aboutToShow(); // a tray may announce an open menu once more
     submenu->hide();
     EXPECT_FALSE(RunLoop::main().isServingDefaultMode()) << "the menu is still open";
     menu.hide();
@@ -56,6 +59,16 @@ TEST(MenuTrackingMenus, DefaultModeReturnsWhenTheLastOpenMenuCloses) {
     // A tray that draws the menu itself only announces it; this process's
     // loop keeps serving its default mode.
     emit menu.aboutToShow();
+    EXPECT_TRUE(RunLoop::main().isServingDefaultMode());
+}
+
+// A pop-up's last hide event comes while it is being destroyed.
+TEST(MenuTrackingMenus, AMenuDestroyedWhileOpenReleasesTheLoop) {
+    auto menu = std::make_unique<QMenu>();
+    menu->addAction("Status: ");
+    menu->popup(QPoint(10, 10));
+    EXPECT_FALSE(RunLoop::main().isServingDefaultMode());
+    menu.reset();
     EXPECT_TRUE(RunLoop::main().isServingDefaultMode());
 }
 

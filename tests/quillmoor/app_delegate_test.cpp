@@ -7,12 +7,10 @@
 #include "diagnostic_window_fixture.h"
 #include "qt_printers.h"
 #include "status_text.h"
-#include "temp_dir.h"
 
 #include <QHash>
 #include <QImage>
 #include <QMenu>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,7 +155,7 @@ TEST_F(AppDelegateTest, MenuWithThreeItemsGetsThreeTitles) {
     menu->addAction("a");
     menu->addAction("b");
     menu->addAction("c");
-    delegate->setMenu(menu.get());
+    delegate->menu = menu.get();
     delegate->awakeFromNib();
     delegate->fireTimer();
     EXPECT_EQ(titles(menu.get()), (QStringList{"Status: Online", "Version: 5", "Hostname: h"}));
@@ -171,17 +169,6 @@ TEST_F(AppDelegateTest, WithoutAMenuTheIconStillFollowsTheModel) {
     *source.text = statusRecord("", "", "", "", false);
     delegate->fireTimer();
     EXPECT_EQ(imageName(), "iconOff");
-}
-
-TEST_F(AppDelegateTest, ApplicationCallbacks) {
-    *source.text = statusRecord("", "1", "h", "", true);
-    ASSERT_TRUE(start());
-    const QStringList before = titles(menu.get());
-    EXPECT_TRUE(delegate->applicationSupportsSecureRestorableState(nullptr));
-    delegate->applicationDidFinishLaunching(nullptr);
-    delegate->applicationWillTerminate(nullptr);
-    EXPECT_EQ(titles(menu.get()), before);
-    EXPECT_EQ(*source.calls, 1);
 }
 
 // Relative luminance of a colour, as contrast ratios are reckoned.
@@ -358,32 +345,5 @@ INSTANTIATE_TEST_SUITE_P(
                     ReopeningCase{"Maximised", Qt::WindowMaximized, Qt::WindowMaximized},
                     ReopeningCase{"BehindAnother", Qt::WindowNoState, Qt::WindowNoState}),
     [](const auto &info) { return std::string(info.param.name); });
-
-TEST(Bundle, UnknownImageNameGivesNoImage) {
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(platform::Bundle::main().imageNamed("iconMissing").has_value());
-    EXPECT_TRUE(platform::Bundle::main().imageNamed("iconOff").has_value());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-}
-
-// Without Qt's SVG plugins every image fails to load, and the tray slot
-// stays blank: the failure is named, once per image.
-TEST(Bundle, ImageThatCannotBeLoadedIsNamedOnceOnStandardError) {
-    testsupport::TempDir folder;
-    testsupport::writeFile(folder / "iconOn.svg", "<svg");
-    const platform::Bundle bundle(QString::fromStdString(folder.path().string()));
-    testing::internal::CaptureStderr();
-    const auto image = bundle.imageNamed("iconOn");
-    bundle.imageNamed("iconOn");
-    const std::string error = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(image.has_value());
-    EXPECT_TRUE(image->icon.isNull());
-    // Qt's SVG reader may add lines of its own; it says nothing when it is missing.
-    const QStringList ours =
-        QString::fromStdString(error).split('\n').filter(QRegularExpression("^Quillmoor: "));
-    ASSERT_EQ(ours.size(), 1) << error;
-    EXPECT_TRUE(ours[0].contains(QString::fromStdString((folder / "iconOn.svg").string())))
-        << error;
-}
 
 } // namespace

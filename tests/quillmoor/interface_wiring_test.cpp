@@ -254,6 +254,15 @@ TEST(InterfaceActions, AnActionWithoutReceiverIsNamedAtLoadOrWhenSent) {
     EXPECT_EQ(field->text(), "") << "the focused field took clear:";
 }
 
+// The application main loop calls these on the delegate by name alone, and
+// passes over one that the delegate does not have without a word.
+TEST(InterfaceFileOfTheApplication, TheDelegateHasEveryCallbackTheMainLoopCallsByName) {
+    for (const char *signature : {"awakeFromNib()", "applicationDidFinishLaunching(QObject*)",
+                                  "applicationWillTerminate(QObject*)"}) {
+        EXPECT_GE(AppDelegate::staticMetaObject.indexOfMethod(signature), 0) << signature;
+    }
+}
+
 // The status menu is the delegate's one outlet, and one that the main
 // interface file may leave out: the tray item then shows the daemon's state
 // without a menu. Its absence is therefore not named.
@@ -268,7 +277,7 @@ TEST(InterfaceFileOfTheApplication, AMainMenuWithoutTheMenuOutletLoadsSilently) 
         platform::loadInterfaceFile("MainMenu", &delegate, nullptr, bundle));
     EXPECT_EQ(quillmoorLines(testing::internal::GetCapturedStderr()), std::vector<std::string>{});
     EXPECT_NE(root, nullptr);
-    EXPECT_EQ(delegate.menu(), nullptr);
+    EXPECT_EQ(delegate.menu, nullptr);
 }
 
 } // namespace

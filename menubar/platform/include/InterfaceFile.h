@@ -2,8 +2,10 @@
 //
 // Outlets: every writable property of the owner that points to a QObject is
 // an outlet, set to the object of the file with the same object name, which
-// must be of the property's class. An owner names the outlets that its file
-// may leave out in its class info "optionalOutlets" (comma-separated).
+// must be of the property's class. One is declared as a property over a weak
+// reference: Q_PROPERTY(QLabel *countLabel MEMBER countLabel) and
+// QPointer<QLabel> countLabel. An owner names the outlets that its file may
+// leave out in its class info "optionalOutlets" (comma-separated).
 // Actions: a control with the dynamic property "action" (a selector) sends
 // it when used (a QAction when triggered, a button when clicked, a combo box
 // when the user picks an entry); the dynamic property "target" set to
@@ -23,7 +25,8 @@
 
 namespace platform {
 
-// Classes that interface files may name beyond Qt's own widgets.
+// Classes that interface files may name beyond Qt's own widgets, each
+// registered where it is defined (RegisterWidget, RegisterObject).
 class ClassRegistry {
 public:
     using ObjectFactory = std::function<QObject *()>;
