@@ -136,7 +136,7 @@ void SystemStatus::update() {
 
     auto decoded = RCData::decode(text.toUtf8());
     if (const QString *error = std::get_if<QString>(&decoded)) {
-        platform::printLine((QStringLiteral("error = ") + *error).toStdString());
+        text::printLine((QStringLiteral("error = ") + *error).toStdString());
         return;
     }
     const RCData &record = std::get<RCData>(decoded);

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace platform {
+namespace network {
 
 namespace {
 
@@ -380,4 +380,4 @@ void HttpClient::shutDown() {
     thread_.join();
 }
 
-} // namespace platform
+} // namespace network

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-namespace platform {
+namespace network {
 
 namespace {
 
@@ -289,4 +289,4 @@ int HttpTransfer::onProgress(void *self, curl_off_t, curl_off_t downloaded, curl
     return 0;
 }
 
-} // namespace platform
+} // namespace network

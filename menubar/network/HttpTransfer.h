@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace network {
 
 // The error of a request to `url` that failed: `kind` names the failure (e.g.
 // "TimeoutError"), `text` says it in a few words.
@@ -74,4 +74,4 @@ private:
     char errorText_[CURL_ERROR_SIZE] = {};
 };
 
-} // namespace platform
+} // namespace network

@@ -11,6 +11,7 @@
 
 namespace {
 
+using diagnostic_report::moveWithoutReplacing;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;

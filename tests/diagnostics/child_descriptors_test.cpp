@@ -12,6 +12,8 @@
 
 namespace {
 
+using diagnostic_report::executeShellCommand;
+using diagnostic_report::getUsername;
 using testsupport::DescriptorMap;
 using testsupport::HttpsServer;
 using testsupport::ServerRule;
@@ -23,7 +25,7 @@ class ChildDescriptors : public testsupport::NetworkTest {
 protected:
     void SetUp() override {
         upload_ = client_.start(
-            platform::HttpRequest{
+            network::HttpRequest{
                 QUrl(QString::fromStdString(server_.baseUrl() + "/upload")), "POST", {}, "archive"},
             [](auto, auto, auto) {});
         ASSERT_NE(upload_, nullptr);
@@ -31,7 +33,7 @@ protected:
     }
 
     HttpsServer server_{certificates_, {ServerRule{"", "", 200, {}, "", false, true}}};
-    std::shared_ptr<platform::HttpTask> upload_;
+    std::shared_ptr<network::HttpTask> upload_;
 };
 
 struct ChildCase {

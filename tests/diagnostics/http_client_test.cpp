@@ -21,10 +21,10 @@
 
 namespace {
 
-using platform::HttpError;
-using platform::HttpHeaders;
-using platform::HttpRequest;
-using platform::HttpResponse;
+using network::HttpError;
+using network::HttpHeaders;
+using network::HttpRequest;
+using network::HttpResponse;
 using testsupport::HttpsServer;
 using testsupport::ServerRule;
 using testsupport::TestCertificates;
@@ -45,7 +45,7 @@ protected:
     testing::AssertionResult send(HttpRequest request, Outcome &outcome) {
         return send(client_, std::move(request), outcome);
     }
-    static testing::AssertionResult send(platform::HttpClient &client, HttpRequest request,
+    static testing::AssertionResult send(network::HttpClient &client, HttpRequest request,
                                          Outcome &outcome) {
         auto promise = std::make_shared<std::promise<Outcome>>();
         auto future = promise->get_future();
@@ -112,7 +112,7 @@ TEST(HttpHeaderFields, AreReadFromTheLinesAsSent) {
         {"an empty value", {"X-Empty:"}, {{"X-Empty", ""}}},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(platform::headerFields(c.lines), c.fields) << c.what;
+        EXPECT_EQ(network::headerFields(c.lines), c.fields) << c.what;
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(HttpClientTest, RepeatedHeaderFieldsAreJoinedIntoOne) {
     Outcome outcome;
     ASSERT_TRUE(send(post(server.baseUrl() + "/", ""), outcome));
     ASSERT_TRUE(outcome.response);
-    const platform::HttpHeaders expected{{"X-A", "2"}, {"X-B", "1, 3"}, {"Content-Length", "0"}};
+    const network::HttpHeaders expected{{"X-A", "2"}, {"X-B", "1, 3"}, {"Content-Length", "0"}};
     EXPECT_EQ(outcome.response->headers, expected);
     EXPECT_EQ(outcome.body, QByteArray());
 }
@@ -320,7 +320,7 @@ TEST(HttpClientWithoutCurl, EveryRequestFailsOnceWithTheReason) {
         SCOPED_TRACE(c.what);
         std::mutex mutex;
         std::vector<Outcome> outcomes;
-        platform::HttpClient client(c.library);
+        network::HttpClient client(c.library);
         // The second request starts once the first has failed.
         for (int request = 0; request < 2; ++request) {
             auto task =
@@ -486,7 +486,7 @@ ThreadState threadState(const std::string &id) {
 TEST_F(HttpClientTest, AnIdleClientsThreadSleepsUntilTheNextRequest) {
     HttpsServer server(certificates_, {ServerRule{"", "", 200, {}, "ok"}});
     const std::set<std::string> before = threadIds();
-    platform::HttpClient client;
+    network::HttpClient client;
     client.setTrustedAuthorities(certificates_.authority);
     std::vector<std::string> started;
     std::ranges::set_difference(threadIds(), before, std::back_inserter(started));

@@ -28,10 +28,10 @@ namespace testsupport {
 // Keeps every line it is given, a response body as its repaired text.
 class RecordingPrinter {
 public:
-    diagnostics::Printer printer() {
-        return diagnostics::Printer{
+    diagnostic_upload::Printer printer() {
+        return diagnostic_upload::Printer{
             [this](std::string_view text) { print(text); },
-            [this](std::string_view bytes) { print(platform::repairUtf8(bytes)); }};
+            [this](std::string_view bytes) { print(text::repairUtf8(bytes)); }};
     }
 
     void print(std::string_view text) {
@@ -107,9 +107,9 @@ protected:
         client_.setTrustedAuthorities(certificates_.authority);
     }
 
-    diagnostics::ReportingService service(const std::string &baseUrl) {
-        return diagnostics::ReportingService{baseUrl, clientId_.source(), printer_.printer(),
-                                             &client_};
+    diagnostic_upload::ReportingService service(const std::string &baseUrl) {
+        return diagnostic_upload::ReportingService{baseUrl, clientId_.source(), printer_.printer(),
+                                                   &client_};
     }
 
     TempDir folder_;
@@ -117,7 +117,7 @@ protected:
     RecordingPrinter printer_;
     FakeClientId clientId_;
     // Last, so that it stops before what its completions use goes away.
-    platform::HttpClient client_;
+    network::HttpClient client_;
 };
 
 } // namespace testsupport

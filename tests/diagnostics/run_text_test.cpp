@@ -18,6 +18,12 @@
 
 namespace {
 
+using diagnostic_report::dateLocaleId;
+using diagnostic_report::DiagnosticInfo;
+using diagnostic_report::getCurrentTimestamp;
+using diagnostic_report::runTimestampAt;
+using diagnostic_report::serializeDiagnosticInfo;
+
 // Keeps the zone and locale variables of the test and restores them.
 class RunTimestamp : public testing::Test {
 protected:

@@ -19,6 +19,7 @@
 
 namespace {
 
+using diagnostic_report::packFolder;
 using testsupport::readFile;
 using testsupport::writeFile;
 

@@ -37,8 +37,8 @@ TEST(Utf8Text, ReplacesEachMaximalIllFormedSubpart) {
     };
     for (const auto &[input, repaired] : cases) {
         SCOPED_TRACE(input);
-        EXPECT_EQ(platform::repairUtf8(input), repaired);
-        EXPECT_EQ(platform::isValidUtf8(input), input == repaired);
+        EXPECT_EQ(text::repairUtf8(input), repaired);
+        EXPECT_EQ(text::isValidUtf8(input), input == repaired);
     }
 }
 
@@ -50,15 +50,15 @@ TEST(Utf8Text, RepairInPiecesMatchesTheWhole) {
     };
     for (const std::string &input : inputs) {
         SCOPED_TRACE(input);
-        const std::string whole = platform::repairUtf8(input);
+        const std::string whole = text::repairUtf8(input);
         for (std::size_t cut = 0; cut <= input.size(); ++cut) {
-            platform::Utf8Repair repair;
+            text::Utf8Repair repair;
             std::string pieces(repair.next(std::string_view(input).substr(0, cut)));
             pieces.append(repair.next(std::string_view(input).substr(cut)));
             pieces.append(repair.finish());
             EXPECT_EQ(pieces, whole) << "cut at " << cut;
         }
-        platform::Utf8Repair byteWise;
+        text::Utf8Repair byteWise;
         std::string bytes;
         for (const char c : input) {
             bytes.append(byteWise.next(std::string_view(&c, 1)));
@@ -77,7 +77,7 @@ TEST(JsonText, EscapesLikeTheServiceExpects) {
         {"x\xff", "\"x" + fffd + "\""},
     };
     for (const auto &[text, json] : cases) {
-        EXPECT_EQ(platform::jsonStringEscapingSolidus(text), json);
+        EXPECT_EQ(text::jsonStringEscapingSolidus(text), json);
     }
 }
 
@@ -96,17 +96,18 @@ TEST(ClientId, CopiesRepairedUtf8AndFreesTheBlock) {
     for (const auto &[text, copied] : cases) {
         SCOPED_TRACE(text);
         // The sanitizer build reports a block that is not freed.
-        EXPECT_EQ(diagnostics::copyClientId([text = text] { return ::strdup(text); }), copied);
+        EXPECT_EQ(diagnostic_upload::copyClientId([text = text] { return ::strdup(text); }),
+                  copied);
     }
-    EXPECT_EQ(diagnostics::copyClientId([]() -> char * { return nullptr; }), "");
+    EXPECT_EQ(diagnostic_upload::copyClientId([]() -> char * { return nullptr; }), "");
 }
 
 TEST(RunStatusBody, ErrorAloneChoosesTheShape) {
-    EXPECT_EQ(diagnostics::runStatusBody("id/1", "completed", ""),
+    EXPECT_EQ(diagnostic_upload::runStatusBody("id/1", "completed", ""),
               "{\"rc_diagnostic_report\":{\"user_agent_id\":\"id\\/1\",\"status\":\"completed\"}}");
-    EXPECT_EQ(diagnostics::runStatusBody("", "", ""),
+    EXPECT_EQ(diagnostic_upload::runStatusBody("", "", ""),
               "{\"rc_diagnostic_report\":{\"user_agent_id\":\"\",\"status\":\"\"}}");
-    EXPECT_EQ(diagnostics::runStatusBody("id", "shared", "The \"net\" is down"),
+    EXPECT_EQ(diagnostic_upload::runStatusBody("id", "shared", "The \"net\" is down"),
               "{\"error_message\":\"The \\\"net\\\" is down\"}");
 }
 
@@ -121,13 +122,13 @@ TEST(OptionalText, WritesTheValueQuotedWithEscapes) {
          "Optional(\"\\u{85}\xc2\xa0\xc3\xa9\xf0\x9f\x98\x80\")"},
     };
     for (const auto &[value, form] : cases) {
-        EXPECT_EQ(diagnostics::optionalTextForm(value), form);
+        EXPECT_EQ(diagnostic_upload::optionalTextForm(value), form);
     }
 }
 
 TEST(MultipartForm, BoundaryIsAFreshUpperCaseUuid) {
-    platform::MultipartForm first;
-    const platform::MultipartForm second;
+    network::MultipartForm first;
+    const network::MultipartForm second;
     EXPECT_TRUE(testsupport::isUpperCaseUuid(first.boundary().toStdString()));
     EXPECT_NE(first.boundary(), second.boundary());
     EXPECT_EQ(first.contentType(), "multipart/form-data; boundary=" + first.boundary());
@@ -142,7 +143,7 @@ TEST(MultipartForm, PartsFollowTheFileInTheOrderAdded) {
     testsupport::writeFile(folder / "a.zip", std::string("zip\0\r\n", 6));
     QFile file(QString::fromStdString((folder / "a.zip").string()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    platform::MultipartForm form;
+    network::MultipartForm form;
     ASSERT_TRUE(form.addFilePart("file", "a\"b.zip", "application/octet-stream", file));
     const QByteArray longValue(10000, 'v');
     form.addTextPart("user_agent_id", longValue);

@@ -18,6 +18,8 @@ using common::Failure;
 using common::Result;
 using common::UniqueFd;
 
+namespace diagnostic_report {
+
 namespace {
 
 constexpr zip_uint8_t kMadeOnUnix = ZIP_OPSYS_UNIX;
@@ -373,3 +375,5 @@ Result<std::vector<std::string>> packFolder(int folderFd, const std::string &top
     zip_discard(archive);
     return packed.failure();
 }
+
+} // namespace diagnostic_report

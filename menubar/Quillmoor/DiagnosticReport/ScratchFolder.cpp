@@ -15,6 +15,8 @@ using common::Failure;
 using common::Result;
 using common::UniqueFd;
 
+namespace diagnostic_report {
+
 namespace {
 
 bool ownedByUsOrRoot(const struct stat &info) {
@@ -146,3 +148,5 @@ Result<void> ScratchFolder::removeAll() const {
     }
     return outcome;
 }
+
+} // namespace diagnostic_report

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-namespace platform {
+namespace network {
 
 // Called once per task on the client's thread: the body when a response came
 // and no error ended the transfer; the response whenever a server answered
@@ -88,4 +88,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace platform
+} // namespace network

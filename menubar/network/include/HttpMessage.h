@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace network {
 
 using HttpHeaders = std::vector<std::pair<QByteArray, QByteArray>>;
 
@@ -42,4 +42,4 @@ struct HttpError {
     std::string fullDescription;
 };
 
-} // namespace platform
+} // namespace network
