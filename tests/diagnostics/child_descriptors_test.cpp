@@ -27,7 +27,7 @@ protected:
         upload_ = client_.start(
             network::HttpRequest{
                 QUrl(QString::fromStdString(server_.baseUrl() + "/upload")), "POST", {}, "archive"},
-            [](auto, auto, auto) {});
+            [](auto) {});
         ASSERT_NE(upload_, nullptr);
         ASSERT_EQ(server_.waitForRequests(1).size(), 1u);
     }

@@ -20,7 +20,7 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     auto task = network::HttpClient::shared().start(
         network::HttpRequest{QUrl(QString::fromStdString(url)), "POST", {}, "x"},
-        [](auto, auto, auto) { std::puts("completion ran"); });
+        [](auto) { std::puts("completion ran"); });
     std::puts(task ? "started" : "not started");
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using common::Failure;
@@ -85,13 +86,13 @@ struct FileSource {
     zip_uint64_t size;
     // libzip only learns that the file failed; what failed is kept here, the
     // first time, for the failure of the whole archive.
-    Result<void> *firstFailure;
+    std::optional<Failure> *firstFailure;
     UniqueFd fd;
     zip_error_t error;
 
     void fail(int code, Failure failure) {
         zip_error_set(&error, code, 0);
-        if (*firstFailure) {
+        if (!*firstFailure) {
             *firstFailure = std::move(failure);
         }
     }
@@ -202,8 +203,8 @@ public:
         if (zip_close(archive_) == 0) {
             return {};
         }
-        if (!sourceFailure_) {
-            return sourceFailure_;
+        if (sourceFailure_) {
+            return *sourceFailure_;
         }
         return Failure{archivePath + ": " + zip_strerror(archive_)};
     }
@@ -339,7 +340,7 @@ private:
     TrustedOwners owners_;
     int level_;
     std::vector<std::string> leftOut_;
-    Result<void> sourceFailure_;
+    std::optional<Failure> sourceFailure_;
 };
 
 } // namespace

@@ -13,9 +13,9 @@ Printer standardOutputPrinter() {
 }
 
 std::string copyClientId(const std::function<char *()> &clientId) {
-    const std::unique_ptr<char, decltype(&std::free)> text(clientId(), &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> block(clientId(), &std::free);
     // The library never hands out a null pointer; an absent text reads as empty.
-    return text ? text::repairUtf8(text.get()) : std::string();
+    return block ? text::repairUtf8(block.get()) : std::string();
 }
 
 } // namespace diagnostic_upload

@@ -35,27 +35,22 @@ std::shared_ptr<network::HttpTask> sendRunStatusReport(const ReportingService &s
     request.headers = {{"Content-Type", "application/json"}};
     request.body = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
     request.timeout = std::chrono::seconds(60);
-    return service.http->start(
-        std::move(request),
-        [print = service.print](const std::optional<QByteArray> &answer,
-                                const std::optional<network::HttpResponse> & /*response*/,
-                                const std::optional<network::HttpError> &failure) {
-            reportCompletion(print, answer, failure);
-        });
+    return service.http->start(std::move(request),
+                               [print = service.print](const network::HttpOutcome &outcome) {
+                                   reportCompletion(print, outcome);
+                               });
 }
 
-void reportCompletion(const Printer &print, const std::optional<QByteArray> &body,
-                      const std::optional<network::HttpError> &error) {
-    if (error) {
-        print.line(error->fullDescription);
+void reportCompletion(const Printer &print, const network::HttpOutcome &outcome) {
+    if (!outcome.body) {
+        print.line(outcome.body.failure().fullDescription);
         return;
     }
-    const std::string_view text =
-        body ? std::string_view(body->constData(), static_cast<std::size_t>(body->size()))
-             : std::string_view();
-    if (text::isValidUtf8(text)) {
+    const std::string_view answer(outcome.body->constData(),
+                                  static_cast<std::size_t>(outcome.body->size()));
+    if (text::isValidUtf8(answer)) {
         // Already text: the repair leaves it as it is, and writes it in pieces.
-        print.repairedLine(text);
+        print.repairedLine(answer);
     } else {
         print.line("");
     }

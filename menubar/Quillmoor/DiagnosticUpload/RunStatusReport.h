@@ -6,7 +6,6 @@
 #include "ReportingService.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace diagnostic_upload {
@@ -25,7 +24,6 @@ std::shared_ptr<network::HttpTask> sendRunStatusReport(const ReportingService &s
 
 // Logs a report's outcome: the error's full description, else the body when
 // it is valid UTF-8 (an empty line when it is not).
-void reportCompletion(const Printer &print, const std::optional<QByteArray> &body,
-                      const std::optional<network::HttpError> &error);
+void reportCompletion(const Printer &print, const network::HttpOutcome &outcome);
 
 } // namespace diagnostic_upload

@@ -67,20 +67,15 @@ std::shared_ptr<network::HttpTask> uploadArchive(const ReportingService &service
                                  {{"Content-Type", form.contentType()}},
                                  form.takeBody(),
                                  std::chrono::seconds(60)};
-    return service.http->start(
-        std::move(request), [service, isRemoteDiagnostic,
-                             reportID](const std::optional<QByteArray> &answer,
-                                       const std::optional<network::HttpResponse> &response,
-                                       const std::optional<network::HttpError> &error) {
-            uploadCompletion(service, isRemoteDiagnostic, reportID, answer, response, error);
-        });
+    return service.http->start(std::move(request), [service, isRemoteDiagnostic,
+                                                    reportID](const network::HttpOutcome &outcome) {
+        uploadCompletion(service, isRemoteDiagnostic, reportID, outcome);
+    });
 }
 
 void uploadCompletion(const ReportingService &service, bool isRemoteDiagnostic,
-                      const std::string &reportID, const std::optional<QByteArray> &body,
-                      const std::optional<network::HttpResponse> &response,
-                      const std::optional<network::HttpError> &error) {
-    if (response) {
+                      const std::string &reportID, const network::HttpOutcome &outcome) {
+    if (const auto &response = outcome.response) {
         service.print.line("statusCode = " + std::to_string(response->statusCode));
         for (const auto &[name, value] : response->headers) {
             if (!text::isValidUtf8(bytesOf(name))) {
@@ -89,8 +84,8 @@ void uploadCompletion(const ReportingService &service, bool isRemoteDiagnostic,
             service.print.line(name.toStdString() + " = " + optionalTextForm(headerText(value)));
         }
     }
-    if (!error && body && !body->isEmpty()) {
-        service.print.repairedLine(bytesOf(*body));
+    if (outcome.body && !outcome.body->isEmpty()) {
+        service.print.repairedLine(bytesOf(*outcome.body));
         if (isRemoteDiagnostic) {
             sendRunStatusReport(service, reportID, "shared", "");
         }
@@ -99,8 +94,8 @@ void uploadCompletion(const ReportingService &service, bool isRemoteDiagnostic,
     if (!isRemoteDiagnostic) {
         return;
     }
-    if (error) {
-        sendRunStatusReport(service, reportID, "", error->localizedDescription);
+    if (!outcome.body) {
+        sendRunStatusReport(service, reportID, "", outcome.body.failure().localizedDescription);
     } else {
         // The service answered without a body: not a successful upload, and
         // without a report the service would wait for this run for ever.

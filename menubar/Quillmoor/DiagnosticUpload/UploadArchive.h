@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace diagnostic_upload {
@@ -24,8 +23,6 @@ std::shared_ptr<network::HttpTask> uploadArchive(const ReportingService &service
 // Logs the upload's answer (status line, header lines, body) and, in remote
 // mode, sends the run-status report that closes the run.
 void uploadCompletion(const ReportingService &service, bool isRemoteDiagnostic,
-                      const std::string &reportID, const std::optional<QByteArray> &body,
-                      const std::optional<network::HttpResponse> &response,
-                      const std::optional<network::HttpError> &error);
+                      const std::string &reportID, const network::HttpOutcome &outcome);
 
 } // namespace diagnostic_upload
