@@ -2,7 +2,7 @@
 // against a real local HTTPS server.
 #include "RunStatusReport.h"
 #include "UploadArchive.h"
-#include "network_fixture.h"
+#include "upload_fixture.h"
 #include "uuid_form.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ std::string boundaryOf(const RecordedRequest &request) {
     return boundary;
 }
 
-class DiagnosticUploadTest : public testsupport::NetworkTest {
+class DiagnosticUploadTest : public testsupport::UploadTest {
 protected:
     std::filesystem::path archive(const std::string &name, const std::string &bytes) {
         auto path = folder_ / "archives" / name;
