@@ -98,14 +98,15 @@ Result<Record> Record::decode(const QByteArray &json) {
     }
     const QJsonObject object = document.object();
     Record record;
-    for (const auto &[key, field] : kMembers) {
-        const auto found = object.constFind(QLatin1String(key));
+    for (const Member &member : kMembers) {
+        const auto found = object.constFind(QLatin1String(member.key));
         if (found == object.constEnd()) {
-            return Failure{"keyNotFound: no value associated with key \"" + std::string(key) +
-                           "\""};
+            return Failure{"keyNotFound: no value associated with key \"" +
+                           std::string(member.key) + "\""};
         }
         const Result<void> taken = std::visit(
-            [&](auto Record::*member) { return take(found.value(), key, record.*member); }, field);
+            [&](auto Record::*field) { return take(found.value(), member.key, record.*field); },
+            member.field);
         if (!taken) {
             return taken.failure();
         }
