@@ -16,11 +16,12 @@ int main(int argc, char **argv) {
         return 2;
     }
     const MinimalTray tray(QString::fromLocal8Bit(argv[1]));
-    platform::HttpClient &http = platform::HttpClient::shared();
+    network::HttpClient &http = network::HttpClient::shared();
     http.setTrustedAuthorities(argv[3]);
-    const diagnostics::ReportingService service{argv[2], [] { return strdup("bench-client"); },
-                                                diagnostics::standardOutputPrinter(), &http};
-    if (!diagnostics::uploadArchive(service, argv[4], false, "")) {
+    const diagnostic_upload::ReportingService service{
+        argv[2], [] { return strdup("bench-client"); }, diagnostic_upload::standardOutputPrinter(),
+        &http};
+    if (!diagnostic_upload::uploadArchive(service, argv[4], false, "")) {
         return 1;
     }
     return QApplication::exec();

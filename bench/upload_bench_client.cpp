@@ -37,12 +37,13 @@ int main(int argc, char **argv) {
         return 2;
     }
     QCoreApplication app(argc, argv);
-    platform::HttpClient client;
+    network::HttpClient client;
     client.setTrustedAuthorities(argv[2]);
 
-    const diagnostics::ReportingService service{argv[1], [] { return strdup("bench-client"); },
-                                                diagnostics::standardOutputPrinter(), &client};
-    auto task = diagnostics::uploadArchive(service, argv[3], false, "");
+    const diagnostic_upload::ReportingService service{
+        argv[1], [] { return strdup("bench-client"); }, diagnostic_upload::standardOutputPrinter(),
+        &client};
+    auto task = diagnostic_upload::uploadArchive(service, argv[3], false, "");
     if (!task || !task->wait(std::chrono::minutes(10))) {
         std::fputs("upload did not complete\n", stderr);
         return 1;

@@ -7,9 +7,9 @@
 namespace {
 
 // The run's defaults with the four hooks bound.
-DiagnosticRunEnvironment defaultDiagnosticRunEnvironment() {
-    DiagnosticRunEnvironment environment;
-    environment.clientIdentifier = diagnostics::currentClientId;
+diagnostic_report::DiagnosticRunEnvironment defaultDiagnosticRunEnvironment() {
+    diagnostic_report::DiagnosticRunEnvironment environment;
+    environment.clientIdentifier = diagnostic_upload::currentClientId;
     environment.statusHostname = [] {
         SystemStatus status;
         status.update();
@@ -17,13 +17,14 @@ DiagnosticRunEnvironment defaultDiagnosticRunEnvironment() {
     };
     environment.reportStatus = [](const QString &reportID, const QString &status,
                                   const QString &error) {
-        DiagnosticReportStatus(reportID.toStdString(), status.toStdString(), error.toStdString());
+        diagnostic_upload::DiagnosticReportStatus(reportID.toStdString(), status.toStdString(),
+                                                  error.toStdString());
     };
     environment.startUpload = [](const QUrl &archive, bool isRemoteDiagnostic,
                                  const QString &reportID) {
         // The HTTP client keeps the task until it ends.
-        DiagnosticUpload(archive.toLocalFile().toStdString(), isRemoteDiagnostic,
-                         reportID.toStdString());
+        diagnostic_upload::DiagnosticUpload(archive.toLocalFile().toStdString(), isRemoteDiagnostic,
+                                            reportID.toStdString());
     };
     return environment;
 }
@@ -32,6 +33,6 @@ DiagnosticRunEnvironment defaultDiagnosticRunEnvironment() {
 
 std::optional<QUrl> GenerateDiagnosticReport(bool isRemoteDiagnostic, const QString &reason,
                                              const QString &reportID) {
-    return GenerateDiagnosticReport(defaultDiagnosticRunEnvironment(), isRemoteDiagnostic, reason,
-                                    reportID);
+    return diagnostic_report::GenerateDiagnosticReport(defaultDiagnosticRunEnvironment(),
+                                                       isRemoteDiagnostic, reason, reportID);
 }

@@ -15,12 +15,12 @@ DiagnosticToolWindowController::Services DiagnosticToolWindowController::Service
         },
         [](const QUrl &uploadUrl, bool isRemoteDiagnostic, const QString &reportID) {
             // The HTTP client keeps the task until it ends.
-            DiagnosticUpload(uploadUrl.toLocalFile().toStdString(), isRemoteDiagnostic,
-                             reportID.toStdString());
+            diagnostic_upload::DiagnosticUpload(uploadUrl.toLocalFile().toStdString(),
+                                                isRemoteDiagnostic, reportID.toStdString());
         },
         [] {
-            return QFile::decodeName(
-                QByteArray::fromStdString(userDownloadsFolder().value_or(std::string())));
+            return QFile::decodeName(QByteArray::fromStdString(
+                diagnostic_report::userDownloadsFolder().value_or(std::string())));
         },
         [](const QUrl &folder) { QDesktopServices::openUrl(folder); },
     };

@@ -53,7 +53,7 @@ QString localSyncTime(const QString &apiSync) {
         return {};
     }
     // The C library's local time, also where ICU cannot read the system's zone.
-    formatter.adoptTimeZone(systemTimeZoneAt(instant).zone.release());
+    formatter.adoptTimeZone(time_zone::systemTimeZoneAt(instant).zone.release());
     icu::UnicodeString output;
     formatter.format(instant, output);
     return fromUnicode(output);

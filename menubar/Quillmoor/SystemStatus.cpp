@@ -9,117 +9,107 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 
+#include <array>
 #include <cstdlib>
+#include <string>
+#include <variant>
+
+using common::Failure;
+using common::Result;
 
 namespace {
 
-QString typeName(const QJsonValue &value) {
+using Record = SystemStatus::RCData;
+
+// One member of the record: its JSON key, which is its name, and its field.
+struct Member {
+    const char *key;
+    std::variant<QString Record::*, bool Record::*> field;
+};
+
+// In member order, which decides which failure is reported first.
+const std::array<Member, 8> kMembers{{
+    {"error", &Record::error},
+    {"version", &Record::version},
+    {"hostname", &Record::hostname},
+    {"api_sync", &Record::api_sync},
+    {"isRunning", &Record::isRunning},
+    {"isEncrypted", &Record::isEncrypted},
+    {"allowSharingDiagnostics", &Record::allowSharingDiagnostics},
+    {"allowRemoteDiagnostics", &Record::allowRemoteDiagnostics},
+}};
+
+std::string typeName(const QJsonValue &value) {
     switch (value.type()) {
     case QJsonValue::Null:
-        return QStringLiteral("null");
+        return "null";
     case QJsonValue::Bool:
-        return QStringLiteral("a boolean");
+        return "a boolean";
     case QJsonValue::Double:
-        return QStringLiteral("a number");
+        return "a number";
     case QJsonValue::String:
-        return QStringLiteral("a string");
+        return "a string";
     case QJsonValue::Array:
-        return QStringLiteral("an array");
+        return "an array";
     case QJsonValue::Object:
-        return QStringLiteral("an object");
+        return "an object";
     case QJsonValue::Undefined:
         break;
     }
-    return QStringLiteral("nothing");
+    return "nothing";
 }
 
-// Takes one member, or says why it cannot.
-class MemberReader {
-public:
-    explicit MemberReader(const QJsonObject &object) : object_(object) {}
+Failure mismatch(const std::string &key, const std::string &expected, const QJsonValue &found) {
+    const std::string kind = found.isNull() ? "valueNotFound" : "typeMismatch";
+    return Failure{kind + ": expected " + expected + " value for key \"" + key + "\" but found " +
+                   typeName(found) + " instead"};
+}
 
-    bool text(const char *key, QString &out) {
-        const QJsonValue value = member(key);
-        if (failed_) {
-            return false;
-        }
-        if (!value.isString()) {
-            return mismatch(key, "String", value);
-        }
-        out = value.toString();
-        return true;
+// A text member takes a JSON string, a flag a JSON boolean.
+Result<void> take(const QJsonValue &value, const std::string &key, QString &field) {
+    if (!value.isString()) {
+        return mismatch(key, "String", value);
     }
+    field = value.toString();
+    return {};
+}
 
-    bool flag(const char *key, bool &out) {
-        const QJsonValue value = member(key);
-        if (failed_) {
-            return false;
-        }
-        if (!value.isBool()) {
-            return mismatch(key, "Bool", value);
-        }
-        out = value.toBool();
-        return true;
+Result<void> take(const QJsonValue &value, const std::string &key, bool &field) {
+    if (!value.isBool()) {
+        return mismatch(key, "Bool", value);
     }
-
-    const QString &error() const { return error_; }
-
-private:
-    QJsonValue member(const char *key) {
-        if (failed_) {
-            return {};
-        }
-        const auto it = object_.constFind(QLatin1String(key));
-        if (it == object_.constEnd()) {
-            failed_ = true;
-            error_ = QStringLiteral("keyNotFound: no value associated with key \"%1\"")
-                         .arg(QLatin1String(key));
-            return {};
-        }
-        return it.value();
-    }
-
-    bool mismatch(const char *key, const char *expected, const QJsonValue &found) {
-        failed_ = true;
-        error_ = QStringLiteral("%1: expected %2 value for key \"%3\" but found %4 instead")
-                     .arg(found.isNull() ? QStringLiteral("valueNotFound")
-                                         : QStringLiteral("typeMismatch"),
-                          QLatin1String(expected), QLatin1String(key), typeName(found));
-        return false;
-    }
-
-    const QJsonObject &object_;
-    bool failed_ = false;
-    QString error_;
-};
+    field = value.toBool();
+    return {};
+}
 
 } // namespace
 
-std::variant<SystemStatus::RCData, QString> SystemStatus::RCData::decode(const QByteArray &json) {
+Result<Record> Record::decode(const QByteArray &json) {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        return QStringLiteral("dataCorrupted: the given data was not valid JSON (%1 at offset %2)")
-            .arg(parseError.errorString())
-            .arg(parseError.offset);
+        return Failure{"dataCorrupted: the given data was not valid JSON (" +
+                       parseError.errorString().toStdString() + " at offset " +
+                       std::to_string(parseError.offset) + ")"};
     }
     if (!document.isObject()) {
-        return QStringLiteral("typeMismatch: expected to decode a JSON object but found %1 instead")
-            .arg(document.isArray() ? QStringLiteral("an array") : QStringLiteral("nothing"));
+        return Failure{std::string("typeMismatch: expected to decode a JSON object but found ") +
+                       (document.isArray() ? "an array" : "nothing") + " instead"};
     }
-
     const QJsonObject object = document.object();
-    MemberReader read(object);
-    RCData record;
-    // Member order decides which failure is reported first.
-    const bool complete =
-        read.text("error", record.error) && read.text("version", record.version) &&
-        read.text("hostname", record.hostname) && read.text("api_sync", record.api_sync) &&
-        read.flag("isRunning", record.isRunning) && read.flag("isEncrypted", record.isEncrypted) &&
-        read.flag("allowSharingDiagnostics", record.allowSharingDiagnostics) &&
-        read.flag("allowRemoteDiagnostics", record.allowRemoteDiagnostics);
-    if (!complete) {
-        return read.error();
+    Record record;
+    for (const Member &member : kMembers) {
+        const auto found = object.constFind(QLatin1String(member.key));
+        if (found == object.constEnd()) {
+            return Failure{"keyNotFound: no value associated with key \"" +
+                           std::string(member.key) + "\""};
+        }
+        const Result<void> taken = std::visit(
+            [&](auto Record::*field) { return take(found.value(), member.key, record.*field); },
+            member.field);
+        if (!taken) {
+            return taken.failure();
+        }
     }
     return record;
 }
@@ -131,15 +121,15 @@ SystemStatus::SystemStatus(StatusSource source) : source_(std::move(source)) {}
 void SystemStatus::update() {
     char *raw = source_();
     // The library never hands out null; treat it as an empty text all the same.
-    const QString text = raw != nullptr ? QString::fromUtf8(raw) : QString();
+    const QString json = raw != nullptr ? QString::fromUtf8(raw) : QString();
     std::free(raw);
 
-    auto decoded = RCData::decode(text.toUtf8());
-    if (const QString *error = std::get_if<QString>(&decoded)) {
-        platform::printLine((QStringLiteral("error = ") + *error).toStdString());
+    const Result<RCData> decoded = RCData::decode(json.toUtf8());
+    if (!decoded) {
+        text::printLine("error = " + decoded.failure().description);
         return;
     }
-    const RCData &record = std::get<RCData>(decoded);
+    const RCData &record = *decoded;
     version = record.version;
     hostname = record.hostname;
     lastSync = localSyncTime(record.api_sync);

@@ -1,11 +1,12 @@
 // The application's picture of the daemon's state, refreshed by `update`.
 #pragma once
 
+#include "result.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
-#include <variant>
 
 class SystemStatus {
 public:
@@ -37,9 +38,9 @@ public:
         bool allowRemoteDiagnostics = false;
 
         // Strict decoding: one JSON object holding all eight members with
-        // their exact names and types; other members are ignored. On failure
-        // the result is the decoding error's description.
-        static std::variant<RCData, QString> decode(const QByteArray &json);
+        // their exact names and types; other members are ignored. A failure
+        // describes the first fault, members taken in member order.
+        static common::Result<RCData> decode(const QByteArray &json);
     };
 
     // Asks the status source once and takes the record over. A text that does

@@ -18,7 +18,7 @@ void appendByteEscape(std::string &out, unsigned char byte) {
 } // namespace
 
 std::size_t wellFormedUtf8Length(std::string_view text) {
-    return utf8::sequenceLength(text);
+    return common::utf8SequenceLength(text);
 }
 
 void appendScriptSafeJsonString(std::string &out, std::string_view text) {

@@ -1,6 +1,6 @@
-// The outcome of a step that can fail: its value, or a description of what
-// went wrong. Success reads as true, so `if (!moved) return ...;` says what
-// it means.
+// The outcome of a step that can fail: its value, or what went wrong, a
+// description by default. Success reads as true, so `if (!moved) return ...;`
+// says what it means.
 #pragma once
 
 #include <optional>
@@ -15,10 +15,10 @@ struct Failure {
     std::string description;
 };
 
-template <typename T> class [[nodiscard]] Result {
+template <typename T, typename E = Failure> class [[nodiscard]] Result {
 public:
     Result(T value) : outcome_(std::in_place_index<0>, std::move(value)) {}
-    Result(Failure failure) : outcome_(std::in_place_index<1>, std::move(failure)) {}
+    Result(E failure) : outcome_(std::in_place_index<1>, std::move(failure)) {}
 
     bool ok() const { return outcome_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -33,26 +33,26 @@ public:
     const T &operator*() const & { return value(); }
 
     // The failure of a result that is not ok().
-    const Failure &failure() const { return std::get<1>(outcome_); }
+    const E &failure() const { return std::get<1>(outcome_); }
 
 private:
-    std::variant<T, Failure> outcome_;
+    std::variant<T, E> outcome_;
 };
 
 // Done, or failed.
-template <> class [[nodiscard]] Result<void> {
+template <typename E> class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(Failure failure) : failure_(std::move(failure)) {}
+    Result(E failure) : failure_(std::move(failure)) {}
 
     bool ok() const { return !failure_; }
     explicit operator bool() const { return ok(); }
 
     // The failure of a result that is not ok().
-    const Failure &failure() const { return failure_.value(); }
+    const E &failure() const { return failure_.value(); }
 
 private:
-    std::optional<Failure> failure_;
+    std::optional<E> failure_;
 };
 
 } // namespace common

@@ -6,14 +6,14 @@
 #include <cstddef>
 #include <string_view>
 
-namespace utf8 {
+namespace common {
 
 // The length of the well-formed UTF-8 sequence at the start of `bytes`, or 0
 // when none starts there. Then `subpart` receives the length of the maximal
 // ill-formed subpart (at least 1): the bytes that began a sequence before it
 // broke off. Overlong forms, surrogates (U+D800..U+DFFF) and code points above
 // U+10FFFF are not well-formed.
-inline std::size_t sequenceLength(std::string_view bytes, std::size_t &subpart) {
+inline std::size_t utf8SequenceLength(std::string_view bytes, std::size_t &subpart) {
     subpart = 1;
     if (bytes.empty()) {
         return 0;
@@ -56,9 +56,9 @@ inline std::size_t sequenceLength(std::string_view bytes, std::size_t &subpart) 
 }
 
 // The same without the subpart.
-inline std::size_t sequenceLength(std::string_view bytes) {
+inline std::size_t utf8SequenceLength(std::string_view bytes) {
     std::size_t subpart = 0;
-    return sequenceLength(bytes, subpart);
+    return utf8SequenceLength(bytes, subpart);
 }
 
-} // namespace utf8
+} // namespace common

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace platform {
+namespace network {
 
 OpenDescriptors openDescriptors() {
     OpenDescriptors open;
@@ -45,4 +45,4 @@ curl_socket_t openSocketCloseOnExec(void *, curlsocktype, curl_sockaddr *address
     return fd >= 0 ? fd : CURL_SOCKET_BAD;
 }
 
-} // namespace platform
+} // namespace network

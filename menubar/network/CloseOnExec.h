@@ -9,7 +9,7 @@
 #include <map>
 #include <utility>
 
-namespace platform {
+namespace network {
 
 // The descriptors open in this process, each with the device and inode of
 // what it refers to, so that a number closed and opened anew reads as new.
@@ -26,4 +26,4 @@ void closeOnExecSince(const OpenDescriptors &before);
 // close-on-exec.
 curl_socket_t openSocketCloseOnExec(void *, curlsocktype, curl_sockaddr *address);
 
-} // namespace platform
+} // namespace network

@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-namespace platform {
+namespace network {
 
 namespace {
 
@@ -76,4 +76,4 @@ common::Result<const CurlLibrary *> loadCurlLibrary(const std::string &file) {
     return &library.value();
 }
 
-} // namespace platform
+} // namespace network

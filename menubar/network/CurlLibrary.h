@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace platform {
+namespace network {
 
 struct CurlLibrary {
     decltype(&curl_easy_init) easy_init;
@@ -42,4 +42,4 @@ inline constexpr const char *kCurlLibraryFile = "libcurl.so.4";
 // running its code at exit. Safe from any thread.
 common::Result<const CurlLibrary *> loadCurlLibrary(const std::string &file);
 
-} // namespace platform
+} // namespace network

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace platform {
+namespace network {
 
 namespace {
 
@@ -39,6 +39,16 @@ int pollLimit(HttpTransfer::Clock::time_point now,
 
 bool isRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Where `response` sends `request` on to; none when it is no redirect, or
+// names no address.
+std::optional<QUrl> redirectTarget(const HttpRequest &request, const HttpResponse &response) {
+    const std::optional<QByteArray> location = response.value("Location");
+    if (!isRedirect(response.statusCode) || !location || location->isEmpty()) {
+        return std::nullopt;
+    }
+    return request.url.resolved(QUrl::fromEncoded(*location));
 }
 
 // The request a redirect asks for, as browsers make it: 307 and 308 repeat
@@ -226,14 +236,14 @@ private:
         HttpError error = transferError(started.request.method, started.request.url,
                                         "UnknownNetworkError", unavailable_);
         started.request = HttpRequest();
-        started.completion(std::nullopt, std::nullopt, std::move(error));
+        started.completion(HttpOutcome{std::nullopt, std::move(error)});
         started.task->markFinished();
     }
 
     void begin(Running running) {
         CURL *handle = running.transfer->handle();
         if (handle == nullptr || curl_->multi_add_handle(multi_, handle) != CURLM_OK) {
-            HttpTransfer::Outcome outcome = running.transfer->finish(CURLE_OUT_OF_MEMORY);
+            HttpOutcome outcome = running.transfer->finish(CURLE_OUT_OF_MEMORY);
             complete(std::move(running), std::move(outcome));
             return;
         }
@@ -249,55 +259,51 @@ private:
         running_.erase(found);
         curl_->multi_remove_handle(multi_, handle);
 
-        HttpTransfer::Outcome outcome = running.transfer->finish(result);
-        if (!outcome.error && outcome.response) {
-            if (auto next = redirect(running, *outcome.response, outcome.error)) {
-                running.transfer =
-                    std::make_unique<HttpTransfer>(*curl_, std::move(*next), running.authorities);
+        HttpOutcome outcome = running.transfer->finish(result);
+        const std::optional<QUrl> target =
+            outcome.body && outcome.response
+                ? redirectTarget(running.transfer->request(), *outcome.response)
+                : std::nullopt;
+        if (target) {
+            common::Result<HttpRequest, HttpError> next =
+                follow(running, outcome.response->statusCode, *target);
+            if (next) {
+                running.transfer = std::make_unique<HttpTransfer>(*curl_, std::move(next).value(),
+                                                                  running.authorities);
                 ++running.redirects;
                 begin(std::move(running));
                 return;
             }
-            if (outcome.error) {
-                outcome.body.reset();
-            }
+            // The redirect ends the request: its response stays, its body goes.
+            outcome.body = next.failure();
         }
         complete(std::move(running), std::move(outcome));
     }
 
-    // The request to follow a redirect with, never from HTTPS to plain HTTP;
-    // none when `response` is no redirect to follow. `error` is set when it is
-    // one that must not be followed.
-    static std::optional<HttpRequest> redirect(const Running &running, const HttpResponse &response,
-                                               std::optional<HttpError> &error) {
-        const std::optional<QByteArray> location = response.value("Location");
-        if (!isRedirect(response.statusCode) || !location || location->isEmpty()) {
-            return std::nullopt;
-        }
+    // The request that follows a redirect of `running` to `target`, never from
+    // HTTPS to plain HTTP, nor beyond kMaximumRedirects.
+    static common::Result<HttpRequest, HttpError> follow(const Running &running, int status,
+                                                         const QUrl &target) {
         const HttpRequest &request = running.transfer->request();
-        const QUrl target = request.url.resolved(QUrl::fromEncoded(*location));
         if (running.redirects >= kMaximumRedirects) {
-            error = transferError(request.method, request.url, "TooManyRedirectsError",
-                                  "Too many redirects");
-            return std::nullopt;
+            return transferError(request.method, request.url, "TooManyRedirectsError",
+                                 "Too many redirects");
         }
         if (request.url.scheme() == QLatin1String("https") &&
             target.scheme() != QLatin1String("https")) {
-            error = transferError(request.method, request.url, "InsecureRedirectError",
-                                  "Insecure redirect to " + target.toDisplayString().toStdString());
-            return std::nullopt;
+            return transferError(request.method, request.url, "InsecureRedirectError",
+                                 "Insecure redirect to " + target.toDisplayString().toStdString());
         }
-        return redirectedRequest(request, response.statusCode, target);
+        return redirectedRequest(request, status, target);
     }
 
     // Runs the completion with the outcome. The request (with its body) is
     // gone by then, and the answer's body goes when the completion returns.
-    static void complete(Running running, HttpTransfer::Outcome outcome) {
+    static void complete(Running running, HttpOutcome outcome) {
         const qsizetype held =
             running.transfer->request().body.size() + (outcome.body ? outcome.body->size() : 0);
         running.transfer.reset();
-        running.completion(std::move(outcome.body), std::move(outcome.response),
-                           std::move(outcome.error));
+        running.completion(std::move(outcome));
         running.task->markFinished();
         if (held > kTrimAfterBytes) {
             ::malloc_trim(0);
@@ -380,4 +386,4 @@ void HttpClient::shutDown() {
     thread_.join();
 }
 
-} // namespace platform
+} // namespace network

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace network {
 
 namespace {
 
@@ -57,4 +57,4 @@ HttpHeaders headerFields(const std::vector<QByteArray> &lines) {
     return fields;
 }
 
-} // namespace platform
+} // namespace network

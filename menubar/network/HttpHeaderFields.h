@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace platform {
+namespace network {
 
 // The fields of the header lines `lines` (each without its CRLF, status line
 // excluded): name and value around the first colon, the value without
@@ -15,4 +15,4 @@ namespace platform {
 // Names and values keep their bytes, whatever they are.
 HttpHeaders headerFields(const std::vector<QByteArray> &lines);
 
-} // namespace platform
+} // namespace network

@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 
-namespace platform {
+namespace network {
 
 namespace {
 
-struct Failure {
+// A failed transfer as its error names it: the kind of failure (e.g.
+// "TimeoutError") and the failure in a few words.
+struct TransferFailure {
     const char *kind;
     std::string text;
 };
@@ -35,7 +38,7 @@ std::string systemText(long number) {
 }
 
 // `fallback` is curl's text for the code when it gave none of its own.
-Failure failureOf(const Ending &ending, const std::string &fallback, const QUrl &url) {
+TransferFailure failureOf(const Ending &ending, const std::string &fallback, const QUrl &url) {
     const std::string &detail = ending.curlText.empty() ? fallback : ending.curlText;
     const long osErrno = ending.osErrno;
     switch (ending.code) {
@@ -195,8 +198,7 @@ HttpTransfer::~HttpTransfer() {
     curl_.slist_free_all(headers_);
 }
 
-HttpTransfer::Outcome HttpTransfer::finish(CURLcode result) {
-    Outcome outcome;
+HttpOutcome HttpTransfer::finish(CURLcode result) {
     long status = 0;
     long osErrno = 0;
     if (easy_ != nullptr) {
@@ -206,23 +208,22 @@ HttpTransfer::Outcome HttpTransfer::finish(CURLcode result) {
         result = CURLE_OUT_OF_MEMORY;
     }
     const bool headCutShort = status > 0 && !headComplete_;
+    std::optional<HttpResponse> response;
     if (status > 0 && headComplete_) {
-        outcome.response = HttpResponse{static_cast<int>(status), headerFields(headerLines_)};
+        response = HttpResponse{static_cast<int>(status), headerFields(headerLines_)};
     }
+    QByteArray body = std::exchange(body_, QByteArray());
     if (result == CURLE_OK && !headCutShort) {
-        outcome.body = std::move(body_);
-    } else {
-        const Failure failure =
-            failureOf(Ending{result, osErrno, errorText_, outOfMemory_, headCutShort},
-                      curl_.easy_strerror(result), request_.url);
-        std::string kind = failure.kind;
-        if (result != CURLE_OK) {
-            kind += " (curl " + std::to_string(static_cast<int>(result)) + ")";
-        }
-        outcome.error = transferError(request_.method, request_.url, kind, failure.text);
+        return {std::move(response), std::move(body)};
     }
-    body_ = QByteArray();
-    return outcome;
+    const TransferFailure failure =
+        failureOf(Ending{result, osErrno, errorText_, outOfMemory_, headCutShort},
+                  curl_.easy_strerror(result), request_.url);
+    std::string kind = failure.kind;
+    if (result != CURLE_OK) {
+        kind += " (curl " + std::to_string(static_cast<int>(result)) + ")";
+    }
+    return {std::move(response), transferError(request_.method, request_.url, kind, failure.text)};
 }
 
 size_t HttpTransfer::onHeaderLine(char *data, size_t size, size_t count, void *self) {
@@ -289,4 +290,4 @@ int HttpTransfer::onProgress(void *self, curl_off_t, curl_off_t downloaded, curl
     return 0;
 }
 
-} // namespace platform
+} // namespace network

@@ -9,11 +9,10 @@
 #include <curl/curl.h>
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace network {
 
 // The error of a request to `url` that failed: `kind` names the failure (e.g.
 // "TimeoutError"), `text` says it in a few words.
@@ -23,12 +22,6 @@ HttpError transferError(const QByteArray &method, const QUrl &url, const std::st
 class HttpTransfer {
 public:
     using Clock = std::chrono::steady_clock;
-
-    struct Outcome {
-        std::optional<QByteArray> body;
-        std::optional<HttpResponse> response;
-        std::optional<HttpError> error;
-    };
 
     // Sets up the transfer of `request` on its own connection, with `curl`'s
     // functions. `authorities` names a PEM file of the only certificate
@@ -47,9 +40,8 @@ public:
 
     // The outcome once curl has ended the transfer with `result`; the client
     // ends one that made no progress in time with CURLE_OPERATION_TIMEDOUT.
-    // A response comes only with its whole head, a body only with no error.
     // The body is handed over, not copied.
-    Outcome finish(CURLcode result);
+    HttpOutcome finish(CURLcode result);
 
 private:
     static size_t onHeaderLine(char *data, size_t size, size_t count, void *self);
@@ -74,4 +66,4 @@ private:
     char errorText_[CURL_ERROR_SIZE] = {};
 };
 
-} // namespace platform
+} // namespace network

@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-namespace platform {
+namespace network {
 
 namespace {
 
@@ -98,4 +98,4 @@ QByteArray MultipartForm::takeBody() {
     return std::exchange(body_, QByteArray());
 }
 
-} // namespace platform
+} // namespace network

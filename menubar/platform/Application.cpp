@@ -48,11 +48,12 @@ int ApplicationMain(int argc, char **argv) {
     // Qt would abort with a terse message of its own; say what is needed instead.
     const std::string problem = displayProblem(DisplayEnvironment::current(), xDisplayAnswers);
     if (!problem.empty()) {
-        printErrorLine("Quillmoor needs a graphical desktop with a system tray, but " + problem +
-                       ".\n"
-                       "Start it from your desktop session, or under a virtual X server with a "
-                       "tray, for example:\n"
-                       "  xvfb-run -a sh -c 'icewm & sleep 1; exec Quillmoor'");
+        text::printErrorLine(
+            "Quillmoor needs a graphical desktop with a system tray, but " + problem +
+            ".\n"
+            "Start it from your desktop session, or under a virtual X server with a "
+            "tray, for example:\n"
+            "  xvfb-run -a sh -c 'icewm & sleep 1; exec Quillmoor'");
         return 1;
     }
 
@@ -90,9 +91,10 @@ int ApplicationMain(int argc, char **argv) {
     const QString delegateClass = root->property("applicationDelegate").toString();
     std::unique_ptr<QObject> delegate(ClassRegistry::createObject(delegateClass));
     if (!delegate) {
-        printErrorLine(QStringLiteral("Quillmoor: interface file %1 names no known delegate (%2)")
-                           .arg(mainFile, delegateClass)
-                           .toStdString());
+        text::printErrorLine(
+            QStringLiteral("Quillmoor: interface file %1 names no known delegate (%2)")
+                .arg(mainFile, delegateClass)
+                .toStdString());
         return 1;
     }
     if (!connectInterface(delegate.get(), root.get(), mainFile)) {

@@ -66,7 +66,7 @@ std::optional<Image> Bundle::imageNamed(const QString &name) const {
             // A blank tray slot says nothing: name the image that failed,
             // once, since the result is kept.
             if (icon.isNull()) {
-                printErrorLine(
+                text::printErrorLine(
                     QStringLiteral("Quillmoor: cannot load the image %1 from %2 (SVG images need "
                                    "Qt's SVG plugins, Debian package libqt6svg6)")
                         .arg(name, path)

@@ -130,7 +130,7 @@ std::optional<std::vector<Outlet>> lookUpOutlets(QObject *owner, QObject *root,
             line += QStringLiteral(": the object of that name is a %1")
                         .arg(QLatin1String(object->metaObject()->className()));
         }
-        printErrorLine(line.toStdString());
+        text::printErrorLine(line.toStdString());
         complete = complete && isOptional;
     }
     if (!complete) {
@@ -168,8 +168,8 @@ void reportActionsWithoutReceiver(QObject *root, QObject *owner, const QString &
     for (const QObject *sender : actionSenders(root)) {
         const QByteArray selector = sender->property("action").toByteArray();
         if (isAimedAtOwner(sender) && !respondsToSelector(owner, selector)) {
-            printErrorLine(noReceiverLine(QStringLiteral("interface file %1: ").arg(fileName),
-                                          selector, sender));
+            text::printErrorLine(noReceiverLine(QStringLiteral("interface file %1: ").arg(fileName),
+                                                selector, sender));
         }
     }
 }
@@ -185,7 +185,7 @@ void connectActions(QObject *root, QObject *owner) {
                 return;
             }
             if (!sendAction(selector, target, object)) {
-                printErrorLine(noReceiverLine(QString(), selector, object));
+                text::printErrorLine(noReceiverLine(QString(), selector, object));
             }
         };
         if (auto *action = qobject_cast<QAction *>(object)) {
@@ -223,17 +223,17 @@ QWidget *loadInterfaceFile(const QString &name, QObject *owner, QWidget *parent,
     const QString path = bundle.pathForResource(name, QStringLiteral("ui"));
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        printErrorLine(QStringLiteral("Quillmoor: interface file %1 not found in %2")
-                           .arg(name, bundle.resourcesPath())
-                           .toStdString());
+        text::printErrorLine(QStringLiteral("Quillmoor: interface file %1 not found in %2")
+                                 .arg(name, bundle.resourcesPath())
+                                 .toStdString());
         return nullptr;
     }
     const std::unique_ptr<Loader> loader = makeLoader();
     QWidget *root = loader->load(&file, parent);
     if (root == nullptr) {
-        printErrorLine(QStringLiteral("Quillmoor: cannot load interface file %1: %2")
-                           .arg(path, loader->errorString())
-                           .toStdString());
+        text::printErrorLine(QStringLiteral("Quillmoor: cannot load interface file %1: %2")
+                                 .arg(path, loader->errorString())
+                                 .toStdString());
         return nullptr;
     }
     attachDeclaredObjects(root);

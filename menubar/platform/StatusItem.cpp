@@ -19,8 +19,8 @@ StatusItem::StatusItem() {
     static bool toldNoTray = false;
     if (!QSystemTrayIcon::isSystemTrayAvailable() && !toldNoTray) {
         toldNoTray = true;
-        printErrorLine("Quillmoor: this desktop has no system tray yet; the status icon "
-                       "appears as soon as a tray starts.");
+        text::printErrorLine("Quillmoor: this desktop has no system tray yet; the status icon "
+                             "appears as soon as a tray starts.");
     }
     connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         // A click opens the menu, as a right-click does.

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace platform {
+namespace text {
 
 std::string jsonStringEscapingSolidus(std::string_view text) {
     const std::string valid = repairUtf8(text);
@@ -51,4 +51,4 @@ std::string jsonStringEscapingSolidus(std::string_view text) {
     return out;
 }
 
-} // namespace platform
+} // namespace text

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace text {
 
 // Named for the solidus, which the reporting side's serializer writes as "\/".
 // `text` as a JSON string literal, quotes included: a quotation mark,
@@ -14,4 +14,4 @@ namespace platform {
 // bytes. Ill-formed UTF-8 in `text` is written as U+FFFD.
 std::string jsonStringEscapingSolidus(std::string_view text);
 
-} // namespace platform
+} // namespace text

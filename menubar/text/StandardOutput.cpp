@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-namespace platform {
+namespace text {
 namespace {
 
 // Bytes of a long text repaired and written at a time.
@@ -55,4 +55,4 @@ void printErrorLine(std::string_view text) {
     writeLine(STDERR_FILENO, text);
 }
 
-} // namespace platform
+} // namespace text

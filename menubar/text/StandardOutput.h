@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace platform {
+namespace text {
 
 // Writes `text` and one line feed to standard output. Lines from several
 // threads never mix: a text with line feeds of its own stays whole. Write
@@ -18,4 +18,4 @@ void printRepairedLine(std::string_view bytes);
 // The same as printLine on standard error.
 void printErrorLine(std::string_view text);
 
-} // namespace platform
+} // namespace text

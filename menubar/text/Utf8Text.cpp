@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace platform {
+namespace text {
 
 namespace {
 
@@ -24,7 +24,7 @@ bool isValidUtf8(std::string_view bytes) {
     std::size_t at = 0;
     std::size_t subpart = 0;
     while (at < bytes.size()) {
-        const std::size_t length = utf8::sequenceLength(bytes.substr(at), subpart);
+        const std::size_t length = common::utf8SequenceLength(bytes.substr(at), subpart);
         if (length == 0) {
             return false;
         }
@@ -47,7 +47,7 @@ std::string_view Utf8Repair::next(std::string_view piece) {
         held_.push_back(piece.front());
         piece.remove_prefix(1);
         std::size_t subpart = 0;
-        if (utf8::sequenceLength(held_, subpart) != 0) {
+        if (common::utf8SequenceLength(held_, subpart) != 0) {
             text_.append(held_);
             held_.clear();
         } else if (!isCutSequence(held_, subpart)) {
@@ -76,7 +76,7 @@ void Utf8Repair::repairInto(std::string_view bytes) {
     std::size_t at = 0;
     std::size_t subpart = 0;
     while (at < bytes.size()) {
-        const std::size_t length = utf8::sequenceLength(bytes.substr(at), subpart);
+        const std::size_t length = common::utf8SequenceLength(bytes.substr(at), subpart);
         if (length != 0) {
             at += length;
             continue;
@@ -93,4 +93,4 @@ void Utf8Repair::repairInto(std::string_view bytes) {
     text_.append(bytes.substr(run));
 }
 
-} // namespace platform
+} // namespace text

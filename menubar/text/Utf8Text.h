@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace text {
 
 // Whether `bytes` is well-formed UTF-8 (no surrogates, no overlong forms,
 // nothing above U+10FFFF).
@@ -35,4 +35,4 @@ private:
     std::string text_;
 };
 
-} // namespace platform
+} // namespace text

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <utility>
 
+namespace time_zone {
+
 namespace {
 
 // Whether ICU's zone is one of ICU's own and agrees with the C library at the
@@ -44,3 +46,5 @@ SystemTimeZone systemTimeZoneAt(UDate instant) {
                                                   icu::UnicodeString(u"Etc/Unknown")),
             local.tm_zone != nullptr ? local.tm_zone : ""};
 }
+
+} // namespace time_zone

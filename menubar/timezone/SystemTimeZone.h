@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 
+// Not `timezone`, which <time.h> declares as a variable.
+namespace time_zone {
+
 struct SystemTimeZone {
     // ICU's own zone when ICU knows the system's zone; otherwise the C
     // library's offset at the instant, without a name of its own.
@@ -24,3 +27,5 @@ struct SystemTimeZone {
 // The zone as the system has it now (TZ, else /etc/localtime), read anew on
 // each call.
 SystemTimeZone systemTimeZoneAt(UDate instant);
+
+} // namespace time_zone

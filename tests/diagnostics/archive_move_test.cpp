@@ -11,6 +11,7 @@
 
 namespace {
 
+using diagnostic_report::moveWithoutReplacing;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
@@ -46,14 +47,11 @@ TEST(ArchiveMove, NeverReplacesAnExistingItem) {
 }
 
 TEST(ArchiveMoveAcrossFileSystems, CopiesThenRemovesTheSource) {
-    if (!insidePrivateMountNamespace()) {
-        return rerunInPrivateMountNamespace();
-    }
     TempDir dir;
     std::filesystem::create_directory(dir / "other");
-    const auto mount = ScopedMount::tmpfs(dir / "other", "8m");
-    if (!mount.mounted()) {
-        GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
+    const auto mount = mountTmpfs(dir / "other", "8m");
+    if (!mount) {
+        return;
     }
     const std::string bytes = noise(3 << 20);
     writeFile(dir / "from.zip", bytes);
@@ -66,14 +64,11 @@ TEST(ArchiveMoveAcrossFileSystems, CopiesThenRemovesTheSource) {
 }
 
 TEST(ArchiveMoveAcrossFileSystems, NeverReplacesAnExistingItem) {
-    if (!insidePrivateMountNamespace()) {
-        return rerunInPrivateMountNamespace();
-    }
     TempDir dir;
     std::filesystem::create_directory(dir / "other");
-    const auto mount = ScopedMount::tmpfs(dir / "other", "1m");
-    if (!mount.mounted()) {
-        GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
+    const auto mount = mountTmpfs(dir / "other", "1m");
+    if (!mount) {
+        return;
     }
     writeFile(dir / "from.zip", "new");
     writeFile(dir / "other/to.zip", "old");
@@ -86,14 +81,11 @@ TEST(ArchiveMoveAcrossFileSystems, NeverReplacesAnExistingItem) {
 }
 
 TEST(ArchiveMoveAcrossFileSystems, CopyCutShortLeavesNothingAndKeepsTheSource) {
-    if (!insidePrivateMountNamespace()) {
-        return rerunInPrivateMountNamespace();
-    }
     TempDir dir;
     std::filesystem::create_directory(dir / "small");
-    const auto mount = ScopedMount::tmpfs(dir / "small", "256k");
-    if (!mount.mounted()) {
-        GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
+    const auto mount = mountTmpfs(dir / "small", "256k");
+    if (!mount) {
+        return;
     }
     const std::string bytes = noise(2 << 20);
     writeFile(dir / "from.zip", bytes);

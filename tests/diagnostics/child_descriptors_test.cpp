@@ -12,6 +12,8 @@
 
 namespace {
 
+using diagnostic_report::executeShellCommand;
+using diagnostic_report::getUsername;
 using testsupport::DescriptorMap;
 using testsupport::HttpsServer;
 using testsupport::ServerRule;
@@ -23,15 +25,15 @@ class ChildDescriptors : public testsupport::NetworkTest {
 protected:
     void SetUp() override {
         upload_ = client_.start(
-            platform::HttpRequest{
+            network::HttpRequest{
                 QUrl(QString::fromStdString(server_.baseUrl() + "/upload")), "POST", {}, "archive"},
-            [](auto, auto, auto) {});
+            [](auto) {});
         ASSERT_NE(upload_, nullptr);
         ASSERT_EQ(server_.waitForRequests(1).size(), 1u);
     }
 
     HttpsServer server_{certificates_, {ServerRule{"", "", 200, {}, "", false, true}}};
-    std::shared_ptr<platform::HttpTask> upload_;
+    std::shared_ptr<network::HttpTask> upload_;
 };
 
 struct ChildCase {

@@ -19,6 +19,11 @@
 
 namespace {
 
+using diagnostic_report::ChildOutput;
+using diagnostic_report::DiagnosticRunEnvironment;
+using diagnostic_report::executeShellCommand;
+using diagnostic_report::getUsername;
+using diagnostic_report::runChild;
 using testsupport::TempDir;
 using testsupport::writeFile;
 

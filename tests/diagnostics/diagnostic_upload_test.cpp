@@ -2,7 +2,7 @@
 // against a real local HTTPS server.
 #include "RunStatusReport.h"
 #include "UploadArchive.h"
-#include "network_fixture.h"
+#include "upload_fixture.h"
 #include "uuid_form.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ std::string boundaryOf(const RecordedRequest &request) {
     return boundary;
 }
 
-class DiagnosticUploadTest : public testsupport::NetworkTest {
+class DiagnosticUploadTest : public testsupport::UploadTest {
 protected:
     std::filesystem::path archive(const std::string &name, const std::string &bytes) {
         auto path = folder_ / "archives" / name;
@@ -51,7 +51,7 @@ protected:
     // Uploads in local mode and waits until the completion has returned;
     // callers stop when it did not.
     testing::AssertionResult upload(const std::string &baseUrl, const std::filesystem::path &file) {
-        auto task = diagnostics::uploadArchive(service(baseUrl), file, false, "ignored");
+        auto task = diagnostic_upload::uploadArchive(service(baseUrl), file, false, "ignored");
         if (task == nullptr) {
             return testing::AssertionFailure() << "the upload did not start";
         }
@@ -110,12 +110,12 @@ TEST_F(DiagnosticUploadTest, TheClientIdentifierIsFetchedAfterTheArchiveIsRead) 
     HttpsServer server(certificates_, {ServerRule{"POST", uploadPath, 200, {}, "ok"}});
     const std::string original = "PK\x03\x04 the whole archive";
     const auto file = archive("a.zip", original);
-    diagnostics::ReportingService changing = service(server.baseUrl());
+    diagnostic_upload::ReportingService changing = service(server.baseUrl());
     changing.clientId = [&file] {
         std::filesystem::resize_file(file, 2);
         return strdup("agent-7");
     };
-    auto task = diagnostics::uploadArchive(changing, file, false, "");
+    auto task = diagnostic_upload::uploadArchive(changing, file, false, "");
     ASSERT_NE(task, nullptr);
     ASSERT_TRUE(task->wait(20s));
     const auto requests = server.requests();
@@ -175,9 +175,9 @@ TEST_F(DiagnosticUploadTest, LogsTheAnswerFromTheClientsThread) {
         SCOPED_TRACE(c.what);
         RecordingPrinter printer;
         HttpsServer server(certificates_, {c.answer});
-        auto task = diagnostics::uploadArchive(
-            diagnostics::ReportingService{server.baseUrl(), clientId_.source(), printer.printer(),
-                                          &client_},
+        auto task = diagnostic_upload::uploadArchive(
+            diagnostic_upload::ReportingService{server.baseUrl(), clientId_.source(),
+                                                printer.printer(), &client_},
             file, false, "");
         ASSERT_NE(task, nullptr);
         ASSERT_TRUE(task->wait(20s));
@@ -212,7 +212,8 @@ TEST_F(DiagnosticUploadTest, AnAnswerWithTooLargeAHeadIsAFailedUpload) {
         EXPECT_EQ(after.size(), before.size())
             << after[before.size()] << " and " << after.size() - before.size() - 1 << " more lines";
 
-        auto remote = diagnostics::uploadArchive(service(server.baseUrl()), file, true, "rpt-1");
+        auto remote =
+            diagnostic_upload::uploadArchive(service(server.baseUrl()), file, true, "rpt-1");
         ASSERT_NE(remote, nullptr);
         const auto requests = server.waitUntil(
             [](const auto &found) { return !found.empty() && found.back().method == "PATCH"; });
@@ -239,15 +240,16 @@ TEST_F(DiagnosticUploadTest, LocalFailuresPrintNothing) {
 
 TEST_F(DiagnosticUploadTest, NothingIsSentWithoutAValidAddressOrAReadableArchive) {
     HttpsServer server(certificates_, {ServerRule{}});
-    EXPECT_EQ(diagnostics::uploadArchive(service("https://exa mple.invalid"), archive("a.zip", "x"),
-                                         false, ""),
+    EXPECT_EQ(diagnostic_upload::uploadArchive(service("https://exa mple.invalid"),
+                                               archive("a.zip", "x"), false, ""),
               nullptr);
     EXPECT_EQ(clientId_.calls, 0);
-    EXPECT_EQ(
-        diagnostics::uploadArchive(service(server.baseUrl()), folder_ / "missing.zip", false, ""),
-        nullptr);
-    EXPECT_EQ(diagnostics::uploadArchive(service(server.baseUrl()), folder_.path(), false, ""),
+    EXPECT_EQ(diagnostic_upload::uploadArchive(service(server.baseUrl()), folder_ / "missing.zip",
+                                               false, ""),
               nullptr);
+    EXPECT_EQ(
+        diagnostic_upload::uploadArchive(service(server.baseUrl()), folder_.path(), false, ""),
+        nullptr);
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(server.requests().empty());
 }
@@ -272,11 +274,12 @@ TEST_F(DiagnosticUploadTest, ReportIdentifiersStayOnePathSegmentOrQueryValue) {
     for (const AddressCase &c : cases) {
         SCOPED_TRACE(c.reportID);
         const std::size_t before = server.requests().size();
-        auto report = diagnostics::sendRunStatusReport(service(server.baseUrl()), c.reportID,
-                                                       "completed", "");
+        auto report = diagnostic_upload::sendRunStatusReport(service(server.baseUrl()), c.reportID,
+                                                             "completed", "");
         ASSERT_NE(report, nullptr);
         ASSERT_TRUE(report->wait(20s));
-        auto upload = diagnostics::uploadArchive(service(server.baseUrl()), file, true, c.reportID);
+        auto upload =
+            diagnostic_upload::uploadArchive(service(server.baseUrl()), file, true, c.reportID);
         ASSERT_NE(upload, nullptr);
         ASSERT_TRUE(upload->wait(20s));
         // The upload's completion sends "shared" to the same report address.
@@ -287,7 +290,7 @@ TEST_F(DiagnosticUploadTest, ReportIdentifiersStayOnePathSegmentOrQueryValue) {
         EXPECT_EQ(requests[before + 2].target, c.reportTarget);
     }
     for (const std::string dots : {".", ".."}) {
-        EXPECT_EQ(diagnostics::sendRunStatusReport(service(server.baseUrl()), dots, "x", ""),
+        EXPECT_EQ(diagnostic_upload::sendRunStatusReport(service(server.baseUrl()), dots, "x", ""),
                   nullptr);
     }
 }
@@ -305,9 +308,9 @@ TEST_F(DiagnosticUploadTest, RemoteRunReportsCompletedThenShared) {
     clientId_.value = "agent/7 \xc3\xa9";
     HttpsServer server(certificates_, {ServerRule{"PATCH", "", 200, {}, "patched"},
                                        ServerRule{"POST", uploadPath, 201, {}, "stored"}});
-    diagnostics::sendRunStatusReport(service(server.baseUrl()), "rpt-9", "completed", "");
-    auto task = diagnostics::uploadArchive(service(server.baseUrl()), archive("a.zip", "zip"), true,
-                                           "rpt-9");
+    diagnostic_upload::sendRunStatusReport(service(server.baseUrl()), "rpt-9", "completed", "");
+    auto task = diagnostic_upload::uploadArchive(service(server.baseUrl()), archive("a.zip", "zip"),
+                                                 true, "rpt-9");
     ASSERT_NE(task, nullptr);
 
     const auto requests = server.waitForRequests(3);
@@ -362,8 +365,8 @@ TEST_F(DiagnosticUploadTest, RemoteRunReportsAFailedUploadAsAnError) {
     for (const FailedUploadCase &c : cases) {
         SCOPED_TRACE(c.what);
         HttpsServer server(certificates_, {c.uploadAnswer, ServerRule{"PATCH", "", 200, {}, "ok"}});
-        auto task = diagnostics::uploadArchive(service(server.baseUrl()), archive("a.zip", "z"),
-                                               true, "rpt-1");
+        auto task = diagnostic_upload::uploadArchive(service(server.baseUrl()),
+                                                     archive("a.zip", "z"), true, "rpt-1");
         ASSERT_NE(task, nullptr);
         ASSERT_TRUE(task->wait(20s));
         const auto requests = server.waitUntil(
@@ -384,15 +387,15 @@ TEST_F(DiagnosticUploadTest, ARequestDroppedUnansweredIsSentOnce) {
     const auto file = archive("a.zip", "zip");
     const struct {
         const char *method;
-        std::function<std::shared_ptr<platform::HttpTask>(const std::string &)> send;
+        std::function<std::shared_ptr<network::HttpTask>(const std::string &)> send;
     } cases[] = {
         {"PATCH",
          [&](const std::string &base) {
-             return diagnostics::sendRunStatusReport(service(base), "r", "completed", "");
+             return diagnostic_upload::sendRunStatusReport(service(base), "r", "completed", "");
          }},
         {"POST",
          [&](const std::string &base) {
-             return diagnostics::uploadArchive(service(base), file, false, "");
+             return diagnostic_upload::uploadArchive(service(base), file, false, "");
          }},
     };
     for (const auto &c : cases) {
@@ -416,9 +419,9 @@ TEST_F(DiagnosticUploadTest, ARequestDroppedUnansweredIsSentOnce) {
 
 TEST_F(DiagnosticUploadTest, RemoteRunReportsAnArchiveThatCannotBeRead) {
     HttpsServer server(certificates_, {ServerRule{"PATCH", "", 200, {}, "ok"}});
-    EXPECT_EQ(
-        diagnostics::uploadArchive(service(server.baseUrl()), folder_ / "gone.zip", true, "rpt-3"),
-        nullptr);
+    EXPECT_EQ(diagnostic_upload::uploadArchive(service(server.baseUrl()), folder_ / "gone.zip",
+                                               true, "rpt-3"),
+              nullptr);
     const auto requests = server.waitForRequests(1);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, "/v1/rc_diagnostic_reports/rpt-3");
@@ -443,16 +446,17 @@ TEST_F(DiagnosticUploadTest, ReportCompletionLogsTheBodyOrTheWholeError) {
         SCOPED_TRACE(c.what);
         RecordingPrinter printer;
         HttpsServer server(certificates_, {ServerRule{"PATCH", "", 404, {}, c.answer}});
-        auto task = diagnostics::sendRunStatusReport(
-            diagnostics::ReportingService{server.baseUrl(), clientId_.source(), printer.printer(),
-                                          &client_},
+        auto task = diagnostic_upload::sendRunStatusReport(
+            diagnostic_upload::ReportingService{server.baseUrl(), clientId_.source(),
+                                                printer.printer(), &client_},
             "r", "completed", "");
         ASSERT_TRUE(task->wait(20s));
         EXPECT_EQ(printer.texts(), std::vector<std::string>{c.printed});
     }
 
     HttpsServer closing(certificates_, {ServerRule{"", "", 200, {}, "", true}});
-    auto task = diagnostics::sendRunStatusReport(service(closing.baseUrl()), "r", "completed", "");
+    auto task =
+        diagnostic_upload::sendRunStatusReport(service(closing.baseUrl()), "r", "completed", "");
     ASSERT_TRUE(task->wait(20s));
     const auto printed = printer_.texts();
     ASSERT_EQ(printed.size(), 1u);

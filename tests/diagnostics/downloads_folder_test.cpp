@@ -8,6 +8,8 @@
 
 namespace {
 
+using diagnostic_report::userDownloadsFolder;
+
 class ScopedEnvironment {
 public:
     ScopedEnvironment(const char *name, const std::string &value) : name_(name) {

@@ -39,18 +39,24 @@ bool succeeded(int status) {
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-} // namespace
-
-bool insidePrivateMountNamespace() {
-    return std::getenv(kFlag) != nullptr;
+// GTEST_SKIP returns from where it stands, which must be a function of no
+// result.
+void skip(const std::string &why) {
+    GTEST_SKIP() << why;
 }
 
-void rerunInPrivateMountNamespace() {
+// Runs the current test again through `unshare --mount --propagation private`
+// and reports its outcome as this test's. False inside the child, which goes
+// on with the test.
+bool ranInPrivateMountNamespace() {
+    if (std::getenv(kFlag) != nullptr) {
+        return false;
+    }
     const std::string unshare = "unshare --mount --propagation private ";
     const CommandResult probe = runCommand(unshare + "/bin/true 2>&1");
     if (!succeeded(probe.status)) {
-        GTEST_SKIP() << "no private mount namespace here (needs root and unshare): "
-                     << probe.output;
+        skip("no private mount namespace here (needs root and unshare): " + probe.output);
+        return true;
     }
     const auto *test = testing::UnitTest::GetInstance()->current_test_info();
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
@@ -58,10 +64,14 @@ void rerunInPrivateMountNamespace() {
         runCommand(std::string(kFlag) + "=1 " + unshare + "'" + self + "' --gtest_filter='" +
                    test->test_suite_name() + "." + test->name() + "' 2>&1");
     if (run.output.find("[  SKIPPED ]") != std::string::npos && succeeded(run.status)) {
-        GTEST_SKIP() << "skipped inside the mount namespace:\n" << run.output;
+        skip("skipped inside the mount namespace:\n" + run.output);
+        return true;
     }
     EXPECT_TRUE(succeeded(run.status)) << run.output;
+    return true;
 }
+
+} // namespace
 
 ScopedMount::ScopedMount(const char *source, const std::filesystem::path &target, const char *type,
                          unsigned long flags, const std::string &options)
@@ -74,15 +84,6 @@ ScopedMount::ScopedMount(const char *source, const std::filesystem::path &target
     }
 }
 
-ScopedMount ScopedMount::tmpfs(const std::filesystem::path &folder, const std::string &size) {
-    return ScopedMount("quillmoor-test", folder, "tmpfs", 0, "size=" + size + ",mode=0755");
-}
-
-ScopedMount ScopedMount::bind(const std::filesystem::path &from,
-                              const std::filesystem::path &onto) {
-    return ScopedMount(from.c_str(), onto, nullptr, MS_BIND, {});
-}
-
 ScopedMount::ScopedMount(ScopedMount &&other) noexcept
     : target_(std::move(other.target_)), mounted_(std::exchange(other.mounted_, false)),
       error_(std::move(other.error_)) {}
@@ -91,4 +92,30 @@ ScopedMount::~ScopedMount() {
     if (mounted_) {
         ::umount2(target_.c_str(), MNT_DETACH);
     }
+}
+
+std::optional<ScopedMount> mountTmpfs(const std::filesystem::path &folder,
+                                      const std::string &size) {
+    if (ranInPrivateMountNamespace()) {
+        return std::nullopt;
+    }
+    ScopedMount mount("quillmoor-test", folder, "tmpfs", 0, "size=" + size + ",mode=0755");
+    if (!mount.mounted_) {
+        skip("cannot mount a tmpfs on " + folder.string() + ": " + mount.error_);
+        return std::nullopt;
+    }
+    return mount;
+}
+
+std::optional<ScopedMount> mountBind(const std::filesystem::path &from,
+                                     const std::filesystem::path &onto) {
+    if (ranInPrivateMountNamespace()) {
+        return std::nullopt;
+    }
+    ScopedMount mount(from.c_str(), onto, nullptr, MS_BIND, {});
+    if (!mount.mounted_) {
+        skip("cannot bind " + from.string() + " onto " + onto.string() + ": " + mount.error_);
+        return std::nullopt;
+    }
+    return mount;
 }

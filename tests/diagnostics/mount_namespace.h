@@ -1,37 +1,33 @@
-// Tests that need a file system of their own run again in a child process
-// inside a private mount namespace, where they may mount a tmpfs.
+// Tests that need a mount of their own (a small file system, another /etc)
+// run again in a child process inside a private mount namespace, which takes
+// the mount with it when it ends. Such a test asks for its mount first and
+// ends at once when it gets none:
+//
+//     const auto mount = mountTmpfs(dir / "small", "64k");
+//     if (!mount) {
+//         return;
+//     }
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
-// True inside the child process started by rerunInPrivateMountNamespace().
-bool insidePrivateMountNamespace();
-
-// Runs the current test again through `unshare --mount --propagation private`
-// and reports its outcome as this test's: a failure with the child's output,
-// or a skip when the namespace cannot be made or the child skipped.
-void rerunInPrivateMountNamespace();
-
-// A mount that lasts while the object lives. Make them only inside the
-// namespace, and check mounted().
+// A mount that lasts while the object lives.
 class ScopedMount {
 public:
-    // A tmpfs of `size` (a mount option value such as "64k") on `folder`.
-    static ScopedMount tmpfs(const std::filesystem::path &folder, const std::string &size);
-    // `from` seen at `onto` as well.
-    static ScopedMount bind(const std::filesystem::path &from, const std::filesystem::path &onto);
-
     ~ScopedMount();
     ScopedMount(ScopedMount &&other) noexcept;
     ScopedMount(const ScopedMount &) = delete;
     ScopedMount &operator=(const ScopedMount &) = delete;
     ScopedMount &operator=(ScopedMount &&) = delete;
 
-    bool mounted() const { return mounted_; }
-    const std::string &error() const { return error_; }
-
 private:
+    friend std::optional<ScopedMount> mountTmpfs(const std::filesystem::path &folder,
+                                                 const std::string &size);
+    friend std::optional<ScopedMount> mountBind(const std::filesystem::path &from,
+                                                const std::filesystem::path &onto);
+
     ScopedMount(const char *source, const std::filesystem::path &target, const char *type,
                 unsigned long flags, const std::string &options);
 
@@ -39,3 +35,14 @@ private:
     bool mounted_ = false;
     std::string error_;
 };
+
+// A tmpfs of `size` (a mount option value such as "64k") on `folder`.
+// Outside the namespace this runs the current test again inside one, reports
+// the child's outcome as the test's (a failure with its output, or a skip
+// when no namespace can be made or the child skipped) and gives none. Inside,
+// it gives the mount, or none with the test skipped when it cannot be made.
+std::optional<ScopedMount> mountTmpfs(const std::filesystem::path &folder, const std::string &size);
+
+// The same for `from` seen at `onto` as well.
+std::optional<ScopedMount> mountBind(const std::filesystem::path &from,
+                                     const std::filesystem::path &onto);

@@ -62,7 +62,8 @@ std::string DiagnosticRunTest::fillScratch(const std::string &text) const {
 std::optional<QUrl> DiagnosticRunTest::run(const QString &reason, bool isRemote,
                                            const QString &reportID) {
     StdoutCapture capture;
-    auto result = GenerateDiagnosticReport(environment, isRemote, reason, reportID);
+    auto result =
+        diagnostic_report::GenerateDiagnosticReport(environment, isRemote, reason, reportID);
     output = capture.finish();
     return result;
 }

@@ -37,5 +37,5 @@ protected:
     QString timestamp = QStringLiteral("2024-01-02 03-04-05 UTC");
     std::vector<std::string> calls; // every hook call, in order
     std::string output;             // standard output of the last run()
-    DiagnosticRunEnvironment environment;
+    diagnostic_report::DiagnosticRunEnvironment environment;
 };

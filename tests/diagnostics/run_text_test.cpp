@@ -18,6 +18,12 @@
 
 namespace {
 
+using diagnostic_report::dateLocaleId;
+using diagnostic_report::DiagnosticInfo;
+using diagnostic_report::getCurrentTimestamp;
+using diagnostic_report::runTimestampAt;
+using diagnostic_report::serializeDiagnosticInfo;
+
 // Keeps the zone and locale variables of the test and restores them.
 class RunTimestamp : public testing::Test {
 protected:
@@ -65,16 +71,13 @@ TEST_F(RunTimestamp, FollowsThePatternAndTheZoneTheSystemHasNow) {
 }
 
 TEST_F(RunTimestamp, FollowsAChangeOfTheSystemsZoneFile) {
-    if (!insidePrivateMountNamespace()) {
-        return rerunInPrivateMountNamespace();
-    }
     // A folder of our own stands in for /etc, whose localtime link we change.
     testsupport::TempDir etc;
     const auto link = etc / "localtime";
     std::filesystem::create_symlink("/usr/share/zoneinfo/America/Los_Angeles", link);
-    const auto mount = ScopedMount::bind(etc.path(), "/etc");
-    if (!mount.mounted()) {
-        GTEST_SKIP() << "cannot bind a folder over /etc: " << mount.error();
+    const auto mount = mountBind(etc.path(), "/etc");
+    if (!mount) {
+        return;
     }
     useLocale("en_US.UTF-8");
     ::unsetenv("TZ");
@@ -143,16 +146,13 @@ class RunTimestampInZone : public RunTimestamp, public testing::WithParamInterfa
 // The wall clock is the one the C library gives for the moment, whatever form
 // TZ has; the name is ICU's where ICU knows the zone, else the C library's.
 TEST_P(RunTimestampInZone, ShowsTheCLibrarysLocalTime) {
-    if (!insidePrivateMountNamespace()) {
-        return rerunInPrivateMountNamespace();
-    }
     // The zone file names a zone that none of the rules has at either moment,
     // so that a reading which falls back to it shows.
     testsupport::TempDir etc;
     std::filesystem::create_symlink("/usr/share/zoneinfo/America/Los_Angeles", etc / "localtime");
-    const auto mount = ScopedMount::bind(etc.path(), "/etc");
-    if (!mount.mounted()) {
-        GTEST_SKIP() << "cannot bind a folder over /etc: " << mount.error();
+    const auto mount = mountBind(etc.path(), "/etc");
+    if (!mount) {
+        return;
     }
     const ZoneCase &c = GetParam();
     useLocale(c.locale);

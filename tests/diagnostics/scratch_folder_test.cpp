@@ -13,6 +13,7 @@
 
 namespace {
 
+using diagnostic_report::ScratchFolder;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;

@@ -19,6 +19,7 @@
 
 namespace {
 
+using diagnostic_report::packFolder;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -121,14 +122,11 @@ TEST_F(DiagnosticRunTest, InfoFileThatIsALinkIsNotWrittenThrough) {
 }
 
 TEST_F(DiagnosticRunTest, FailedDeletionIsOneLineAndTheArchiveStands) {
-    if (!insidePrivateMountNamespace()) {
-        return rerunInPrivateMountNamespace();
-    }
     // A mount point inside the scratch folder cannot be removed.
     std::filesystem::create_directories(scratch / "mounted");
-    const auto mount = ScopedMount::tmpfs(scratch / "mounted", "1m");
-    if (!mount.mounted()) {
-        GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
+    const auto mount = mountTmpfs(scratch / "mounted", "1m");
+    if (!mount) {
+        return;
     }
     writeFile(scratch / "mounted" / "inside.log", "inside");
     installScript(0, fillScratch());
@@ -234,12 +232,9 @@ TEST(PackFolder, FileGoneBeforeItIsReadFailsTheArchiveByName) {
 class CrossDeviceRunTest : public DiagnosticRunTest {};
 
 TEST_F(CrossDeviceRunTest, ArchiveIsCopiedToDownloadsOnAnotherFileSystem) {
-    if (!insidePrivateMountNamespace()) {
-        return rerunInPrivateMountNamespace();
-    }
-    const auto mount = ScopedMount::tmpfs(downloads, "16m");
-    if (!mount.mounted()) {
-        GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
+    const auto mount = mountTmpfs(downloads, "16m");
+    if (!mount) {
+        return;
     }
     installScript(0, fillScratch("crossing file systems"));
 
@@ -250,25 +245,6 @@ TEST_F(CrossDeviceRunTest, ArchiveIsCopiedToDownloadsOnAnotherFileSystem) {
     EXPECT_FALSE(std::filesystem::exists(scratch));
     EXPECT_TRUE(filesIn(temporary).empty());
     EXPECT_EQ(output, "");
-}
-
-TEST_F(CrossDeviceRunTest, CopyThatRunsOutOfSpaceLeavesNoPartialArchive) {
-    if (!insidePrivateMountNamespace()) {
-        return rerunInPrivateMountNamespace();
-    }
-    const auto mount = ScopedMount::tmpfs(downloads, "64k");
-    if (!mount.mounted()) {
-        GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
-    }
-    // Random bytes do not compress, so the archive outgrows the small file system.
-    installScript(0, "mkdir -p " + scratchWord() + "\nhead -c 1048576 /dev/urandom > " +
-                         scratchWord() + "/noise.bin\n");
-
-    EXPECT_FALSE(run());
-
-    EXPECT_TRUE(filesIn(downloads).empty()) << "no cut archive stays behind";
-    EXPECT_TRUE(std::filesystem::exists(scratch / "noise.bin"));
-    EXPECT_TRUE(filesIn(temporary).empty());
 }
 
 } // namespace

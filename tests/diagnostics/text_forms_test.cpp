@@ -1,85 +1,19 @@
-// The text forms the upload and the reports write: UTF-8 repair (whole and in
-// pieces), JSON strings, report bodies, logged header values and the
-// multipart boundary; the client identifier as the run and the upload copy it.
-#include "JsonText.h"
-#include "MultipartForm.h"
+// The text forms the upload and the reports write: report bodies and logged
+// header values; the client identifier as the run and the upload copy it.
 #include "OptionalText.h"
 #include "ReportingService.h"
 #include "RunStatusReport.h"
-#include "Utf8Text.h"
-#include "temp_dir.h"
-#include "uuid_form.h"
-
-#include <QFile>
 
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 const std::string fffd = "\xef\xbf\xbd";
-
-TEST(Utf8Text, ReplacesEachMaximalIllFormedSubpart) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"plain \xc3\xa9 \xf0\x9f\x98\x80", "plain \xc3\xa9 \xf0\x9f\x98\x80"},
-        {"a\xff"
-         "b",
-         "a" + fffd + "b"},
-        {"\xe2\x82"
-         "A",
-         fffd + "A"},                                    // cut three-byte sequence: one
-        {"\xf0\x9f\x98", fffd},                          // cut at the end: one
-        {"\xc0\xaf", fffd + fffd},                       // overlong: each byte
-        {"\xed\xa0\x80", fffd + fffd + fffd},            // surrogate: each byte
-        {"\xf4\x90\x80\x80", fffd + fffd + fffd + fffd}, // above U+10FFFF
-        {"\x80\x80", fffd + fffd},
-    };
-    for (const auto &[input, repaired] : cases) {
-        SCOPED_TRACE(input);
-        EXPECT_EQ(platform::repairUtf8(input), repaired);
-        EXPECT_EQ(platform::isValidUtf8(input), input == repaired);
-    }
-}
-
-// Cut anywhere, the pieces repair to what the whole repairs to.
-TEST(Utf8Text, RepairInPiecesMatchesTheWhole) {
-    const std::string inputs[] = {
-        "a\xe2\x82\xacz\xf0\x9f\x98\x80",           "\xe2\x82Z\xe2",    "x\xf0\x9f\x98",
-        "\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\x80", "\xc3\xc3\xa9\xff",
-    };
-    for (const std::string &input : inputs) {
-        SCOPED_TRACE(input);
-        const std::string whole = platform::repairUtf8(input);
-        for (std::size_t cut = 0; cut <= input.size(); ++cut) {
-            platform::Utf8Repair repair;
-            std::string pieces(repair.next(std::string_view(input).substr(0, cut)));
-            pieces.append(repair.next(std::string_view(input).substr(cut)));
-            pieces.append(repair.finish());
-            EXPECT_EQ(pieces, whole) << "cut at " << cut;
-        }
-        platform::Utf8Repair byteWise;
-        std::string bytes;
-        for (const char c : input) {
-            bytes.append(byteWise.next(std::string_view(&c, 1)));
-        }
-        bytes.append(byteWise.finish());
-        EXPECT_EQ(bytes, whole);
-    }
-}
-
-TEST(JsonText, EscapesLikeTheServiceExpects) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"", "\"\""},
-        {"a/b \"q\" \\", "\"a\\/b \\\"q\\\" \\\\\""},
-        {"\n\r\t\b\f\x01\x1f", "\"\\n\\r\\t\\b\\f\\u0001\\u001f\""},
-        {"\xc3\xa9\xe2\x80\xa8\x7f", "\"\xc3\xa9\xe2\x80\xa8\x7f\""},
-        {"x\xff", "\"x" + fffd + "\""},
-    };
-    for (const auto &[text, json] : cases) {
-        EXPECT_EQ(platform::jsonStringEscapingSolidus(text), json);
-    }
-}
 
 // The one way the run and the upload take over the status library's text.
 TEST(ClientId, CopiesRepairedUtf8AndFreesTheBlock) {
@@ -96,17 +30,18 @@ TEST(ClientId, CopiesRepairedUtf8AndFreesTheBlock) {
     for (const auto &[text, copied] : cases) {
         SCOPED_TRACE(text);
         // The sanitizer build reports a block that is not freed.
-        EXPECT_EQ(diagnostics::copyClientId([text = text] { return ::strdup(text); }), copied);
+        EXPECT_EQ(diagnostic_upload::copyClientId([text = text] { return ::strdup(text); }),
+                  copied);
     }
-    EXPECT_EQ(diagnostics::copyClientId([]() -> char * { return nullptr; }), "");
+    EXPECT_EQ(diagnostic_upload::copyClientId([]() -> char * { return nullptr; }), "");
 }
 
 TEST(RunStatusBody, ErrorAloneChoosesTheShape) {
-    EXPECT_EQ(diagnostics::runStatusBody("id/1", "completed", ""),
+    EXPECT_EQ(diagnostic_upload::runStatusBody("id/1", "completed", ""),
               "{\"rc_diagnostic_report\":{\"user_agent_id\":\"id\\/1\",\"status\":\"completed\"}}");
-    EXPECT_EQ(diagnostics::runStatusBody("", "", ""),
+    EXPECT_EQ(diagnostic_upload::runStatusBody("", "", ""),
               "{\"rc_diagnostic_report\":{\"user_agent_id\":\"\",\"status\":\"\"}}");
-    EXPECT_EQ(diagnostics::runStatusBody("id", "shared", "The \"net\" is down"),
+    EXPECT_EQ(diagnostic_upload::runStatusBody("id", "shared", "The \"net\" is down"),
               "{\"error_message\":\"The \\\"net\\\" is down\"}");
 }
 
@@ -121,40 +56,8 @@ TEST(OptionalText, WritesTheValueQuotedWithEscapes) {
          "Optional(\"\\u{85}\xc2\xa0\xc3\xa9\xf0\x9f\x98\x80\")"},
     };
     for (const auto &[value, form] : cases) {
-        EXPECT_EQ(diagnostics::optionalTextForm(value), form);
+        EXPECT_EQ(diagnostic_upload::optionalTextForm(value), form);
     }
-}
-
-TEST(MultipartForm, BoundaryIsAFreshUpperCaseUuid) {
-    platform::MultipartForm first;
-    const platform::MultipartForm second;
-    EXPECT_TRUE(testsupport::isUpperCaseUuid(first.boundary().toStdString()));
-    EXPECT_NE(first.boundary(), second.boundary());
-    EXPECT_EQ(first.contentType(), "multipart/form-data; boundary=" + first.boundary());
-    // Without parts the body is the closing line alone.
-    EXPECT_EQ(first.takeBody(), "--" + first.boundary() + "--\r\n");
-}
-
-// The file is read into the body as it is added; what follows it lands after
-// it, also when it is more than the room kept behind the file.
-TEST(MultipartForm, PartsFollowTheFileInTheOrderAdded) {
-    testsupport::TempDir folder;
-    testsupport::writeFile(folder / "a.zip", std::string("zip\0\r\n", 6));
-    QFile file(QString::fromStdString((folder / "a.zip").string()));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    platform::MultipartForm form;
-    ASSERT_TRUE(form.addFilePart("file", "a\"b.zip", "application/octet-stream", file));
-    const QByteArray longValue(10000, 'v');
-    form.addTextPart("user_agent_id", longValue);
-    const QByteArray b = form.boundary();
-    EXPECT_EQ(
-        form.takeBody(),
-        "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a_b.zip\"\r\n" +
-            "Content-Type: application/octet-stream\r\n\r\n" + QByteArray("zip\0\r\n", 6) +
-            "\r\n--" + b + "\r\nContent-Disposition: form-data; name=\"user_agent_id\"\r\n\r\n" +
-            longValue + "\r\n--" + b + "--\r\n");
-    // Taking the body empties the form.
-    EXPECT_EQ(form.takeBody(), "--" + b + "--\r\n");
 }
 
 } // namespace

@@ -216,8 +216,8 @@ TEST(SystemStatus, FirstFailingMemberInMemberOrderIsReported) {
     const auto decoded = SystemStatus::RCData::decode(
         R"({"isRunning":1,"error":"","version":"","api_sync":"","isEncrypted":false,)"
         R"("allowRemoteDiagnostics":false,"allowSharingDiagnostics":false})");
-    ASSERT_TRUE(std::holds_alternative<QString>(decoded));
-    EXPECT_TRUE(std::get<QString>(decoded).contains("\"hostname\""));
+    ASSERT_FALSE(decoded);
+    EXPECT_NE(decoded.failure().description.find("\"hostname\""), std::string::npos);
 }
 
 TEST(SystemStatus, IllFormedUtf8FromTheSourceIsRepairedBeforeDecoding) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -89,6 +90,20 @@ QJsonArray headerArray(const HeaderList &headers) {
 }
 
 } // namespace
+
+HeaderList manyHeaderFields(int count) {
+    HeaderList fields;
+    for (int index = 0; index < count; ++index) {
+        fields.emplace_back(manyHeaderName(index), std::string(56, 'v'));
+    }
+    return fields;
+}
+
+std::string manyHeaderName(int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "X-Line-%05d", index);
+    return name;
+}
 
 TestCertificates TestCertificates::make(const std::filesystem::path &folder,
                                         const std::string &names) {

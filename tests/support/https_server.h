@@ -28,6 +28,12 @@ struct TestCertificates {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// `count` header fields, each one line of 72 bytes, for answers with a large
+// head.
+HeaderList manyHeaderFields(int count);
+// The name of the field that manyHeaderFields puts at `index`.
+std::string manyHeaderName(int index);
+
 // How the server answers requests whose method and path prefix match (empty:
 // any). `close` drops the connection without an answer; `hang` never answers.
 // With `trailers` the body goes chunked and these trailer fields follow it;

@@ -14,6 +14,8 @@
 using common::Result;
 using common::UniqueFd;
 
+namespace diagnostic_report {
+
 namespace {
 
 // Copies all of `source` into `target`. False, with errno set, when a read or
@@ -75,3 +77,5 @@ Result<void> moveWithoutReplacing(const std::string &from, const std::string &to
     }
     return systemFailure(to, error);
 }
+
+} // namespace diagnostic_report

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <csignal>
 
+namespace diagnostic_report {
+
 namespace {
 
 class SpawnActions {
@@ -153,3 +155,5 @@ common::Result<std::string> runChild(const std::string &program,
     reap(pid);
     return output;
 }
+
+} // namespace diagnostic_report

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace diagnostic_report {
+
 enum class ChildOutput {
     StandardOutputAndError, // one pipe on both streams
     StandardOutputOnly,     // standard error stays ours
@@ -23,3 +25,5 @@ enum class ChildOutput {
 common::Result<std::string> runChild(const std::string &program,
                                      const std::vector<std::string> &arguments, ChildOutput route,
                                      bool keepOutput);
+
+} // namespace diagnostic_report

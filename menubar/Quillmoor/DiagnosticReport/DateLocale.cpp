@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace diagnostic_report {
+
 namespace {
 
 const char *posixDateLocale(const EnvironmentLookup &variable) {
@@ -29,3 +31,5 @@ std::string dateLocaleId(const EnvironmentLookup &variable) {
     // into a variant, as ICU does with the POSIX locale it starts from.
     return icu::Locale::createCanonical(std::string(posix).c_str()).getName();
 }
+
+} // namespace diagnostic_report

@@ -7,6 +7,8 @@
 #include <array>
 #include <string_view>
 
+namespace diagnostic_report {
+
 std::string serializeDiagnosticInfo(const DiagnosticInfo &info) {
     const std::array<std::pair<std::string_view, const QString *>, 5> members{{
         {"reason", &info.reason},
@@ -25,8 +27,10 @@ std::string serializeDiagnosticInfo(const DiagnosticInfo &info) {
         out.append("\":");
         const QByteArray bytes = value->toUtf8();
         out.append(
-            platform::jsonStringEscapingSolidus(std::string_view(bytes.constData(), bytes.size())));
+            text::jsonStringEscapingSolidus(std::string_view(bytes.constData(), bytes.size())));
     }
     out.push_back('}');
     return out;
 }
+
+} // namespace diagnostic_report

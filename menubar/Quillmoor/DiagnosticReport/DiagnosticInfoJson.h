@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace diagnostic_report {
+
 struct DiagnosticInfo {
     QString reason;
     QString clientId;
@@ -17,3 +19,5 @@ struct DiagnosticInfo {
 // order, in the form the reporting side reads: a solidus as "\/", characters
 // outside ASCII as their UTF-8 bytes, control characters escaped.
 std::string serializeDiagnosticInfo(const DiagnosticInfo &info);
+
+} // namespace diagnostic_report

@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace diagnostic_report {
+
 namespace {
 
 constexpr char kInfoFileName[] = "diagnostics_info.json";
@@ -62,7 +64,7 @@ std::string leftOutLine(const std::vector<std::string> &entries) {
         if (i > 0) {
             line += ", ";
         }
-        for (const char c : platform::repairUtf8(entries[i])) {
+        for (const char c : text::repairUtf8(entries[i])) {
             const auto byte = static_cast<unsigned char>(c);
             line += byte < 0x20 || byte == 0x7F ? '?' : c;
         }
@@ -71,7 +73,7 @@ std::string leftOutLine(const std::vector<std::string> &entries) {
 }
 
 void reportStartFailure(const common::Failure &failure) {
-    platform::printLine("Unable to start " + failure.description);
+    text::printLine("Unable to start " + failure.description);
 }
 
 // A private folder for the temporary archive, removed with what is in it.
@@ -152,16 +154,16 @@ void createDiagnosticInfoFile(const QString &diagnosticInfoJSONString,
     const auto written = folder.writeFile(
         kInfoFileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!written) {
-        platform::printLine("Unable to save diagnostics_info.json file: " +
-                            written.failure().description);
+        text::printLine("Unable to save diagnostics_info.json file: " +
+                        written.failure().description);
     }
 }
 
 void deleteLogsFolder(const ScratchFolder &folder) {
     const auto removed = folder.removeAll();
     if (!removed) {
-        platform::printLine("Unable to delete VornquistLogs folder: " + std::string(" ") +
-                            removed.failure().description);
+        text::printLine("Unable to delete VornquistLogs folder: " + std::string(" ") +
+                        removed.failure().description);
     }
 }
 
@@ -183,7 +185,7 @@ std::optional<QUrl> createZip(const QString &timeStamp, bool isRemoteDiagnostic,
         return std::nullopt;
     }
     if (!leftOut->empty()) {
-        platform::printLine(leftOutLine(*leftOut));
+        text::printLine(leftOutLine(*leftOut));
     }
 
     std::optional<std::string> destinationFolder;
@@ -224,7 +226,7 @@ std::optional<QUrl> GenerateDiagnosticReport(const DiagnosticRunEnvironment &env
 
     const ScratchFolder folder = ScratchFolder::open(environment.scratchFolder);
     if (folder.state() == ScratchFolder::State::Unsafe) {
-        platform::printLine(folder.problem());
+        text::printLine(folder.problem());
         return std::nullopt;
     }
     createDiagnosticInfoFile(infoText, folder);
@@ -238,3 +240,5 @@ std::optional<QUrl> GenerateDiagnosticReport(const DiagnosticRunEnvironment &env
     }
     return archive;
 }
+
+} // namespace diagnostic_report

@@ -5,5 +5,9 @@
 
 #include <string_view>
 
+namespace diagnostic_report {
+
 // "path: system error text" for the errno value `error`.
 common::Failure systemFailure(std::string_view path, int error);
+
+} // namespace diagnostic_report

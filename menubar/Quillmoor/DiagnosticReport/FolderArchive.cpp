@@ -12,11 +12,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using common::Failure;
 using common::Result;
 using common::UniqueFd;
+
+namespace diagnostic_report {
 
 namespace {
 
@@ -83,13 +86,13 @@ struct FileSource {
     zip_uint64_t size;
     // libzip only learns that the file failed; what failed is kept here, the
     // first time, for the failure of the whole archive.
-    Result<void> *firstFailure;
+    std::optional<Failure> *firstFailure;
     UniqueFd fd;
     zip_error_t error;
 
     void fail(int code, Failure failure) {
         zip_error_set(&error, code, 0);
-        if (*firstFailure) {
+        if (!*firstFailure) {
             *firstFailure = std::move(failure);
         }
     }
@@ -200,8 +203,8 @@ public:
         if (zip_close(archive_) == 0) {
             return {};
         }
-        if (!sourceFailure_) {
-            return sourceFailure_;
+        if (sourceFailure_) {
+            return *sourceFailure_;
         }
         return Failure{archivePath + ": " + zip_strerror(archive_)};
     }
@@ -337,7 +340,7 @@ private:
     TrustedOwners owners_;
     int level_;
     std::vector<std::string> leftOut_;
-    Result<void> sourceFailure_;
+    std::optional<Failure> sourceFailure_;
 };
 
 } // namespace
@@ -373,3 +376,5 @@ Result<std::vector<std::string>> packFolder(int folderFd, const std::string &top
     zip_discard(archive);
     return packed.failure();
 }
+
+} // namespace diagnostic_report

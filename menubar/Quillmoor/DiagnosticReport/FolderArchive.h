@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace diagnostic_report {
+
 // The deflate level of a run's archive. On a folder of logs it packs clearly
 // faster than Info-ZIP's default at a few per cent more size; level 6 only
 // draws even with it (bench/zip_bench.sh).
@@ -27,3 +29,5 @@ inline constexpr int kArchiveCompressionLevel = 5;
 common::Result<std::vector<std::string>> packFolder(int folderFd, const std::string &topLevelName,
                                                     const std::string &archivePath,
                                                     int compressionLevel);
+
+} // namespace diagnostic_report

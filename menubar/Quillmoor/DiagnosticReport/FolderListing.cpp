@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace diagnostic_report {
+
 common::Result<std::vector<std::string>> listFolder(int fd, std::string_view path) {
     // The stream takes a copy, which shares the position with `fd`; hence the rewind.
     const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -45,3 +47,5 @@ std::string childPath(std::string_view folder, std::string_view name) {
     path.reserve(folder.size() + 1 + name.size());
     return path.append(folder).append(1, '/').append(name);
 }
+
+} // namespace diagnostic_report

@@ -8,8 +8,10 @@
 
 #include <cstdlib>
 
+namespace diagnostic_report {
+
 QString runTimestampAt(UDate instant) {
-    SystemTimeZone system = systemTimeZoneAt(instant);
+    time_zone::SystemTimeZone system = time_zone::systemTimeZoneAt(instant);
     const bool abbreviated = !system.abbreviation.empty();
     UErrorCode status = U_ZERO_ERROR;
     // ICU's default locale follows the messages locale; dates have their own.
@@ -28,3 +30,5 @@ QString runTimestampAt(UDate instant) {
     }
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
+
+} // namespace diagnostic_report

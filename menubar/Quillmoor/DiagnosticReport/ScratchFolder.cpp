@@ -10,10 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 using common::Failure;
 using common::Result;
 using common::UniqueFd;
+
+namespace diagnostic_report {
 
 namespace {
 
@@ -22,11 +25,11 @@ bool ownedByUsOrRoot(const struct stat &info) {
 }
 
 // Empties the open folder `fd` (shown to the user as `path`). Goes on after a
-// failure; `outcome` keeps the first one.
-void removeContents(int fd, const std::string &path, Result<void> &outcome) {
-    auto fail = [&outcome](Failure failure) {
-        if (outcome) {
-            outcome = std::move(failure);
+// failure; `firstFailure` keeps the first one.
+void removeContents(int fd, const std::string &path, std::optional<Failure> &firstFailure) {
+    auto fail = [&firstFailure](Failure failure) {
+        if (!firstFailure) {
+            firstFailure = std::move(failure);
         }
     };
     const auto names = listFolder(fd, path);
@@ -48,7 +51,7 @@ void removeContents(int fd, const std::string &path, Result<void> &outcome) {
                 fail(systemFailure(shownPath, errno));
                 continue;
             }
-            removeContents(child.get(), shownPath, outcome);
+            removeContents(child.get(), shownPath, firstFailure);
             if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) {
                 fail(systemFailure(shownPath, errno));
             }
@@ -138,11 +141,16 @@ Result<void> ScratchFolder::removeAll() const {
     if (state_ != State::Usable) {
         return unusable(path_);
     }
-    Result<void> outcome;
-    removeContents(fd_.get(), path_, outcome);
+    std::optional<Failure> firstFailure;
+    removeContents(fd_.get(), path_, firstFailure);
     // rmdir never follows a link and only takes an empty folder.
-    if (::rmdir(path_.c_str()) != 0 && outcome) {
-        outcome = systemFailure(path_, errno);
+    if (::rmdir(path_.c_str()) != 0 && !firstFailure) {
+        firstFailure = systemFailure(path_, errno);
     }
-    return outcome;
+    if (firstFailure) {
+        return *firstFailure;
+    }
+    return {};
 }
+
+} // namespace diagnostic_report

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace diagnostic_report {
+
 class ScratchFolder {
 public:
     enum class State {
@@ -51,3 +53,5 @@ private:
     std::string reason_; // Unsafe: what is wrong with the folder
     int error_;          // Missing: the errno value of the lookup
 };
+
+} // namespace diagnostic_report

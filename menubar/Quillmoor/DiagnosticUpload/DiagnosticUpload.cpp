@@ -5,27 +5,30 @@
 #include "UploadArchive.h"
 #include "brevanelib.h"
 
+namespace diagnostic_upload {
+
 namespace {
 
-diagnostics::ReportingService standardService() {
-    return diagnostics::ReportingService{QUILLMOOR_REPORTING_BASE_URL, &clientID,
-                                         diagnostics::standardOutputPrinter(),
-                                         &platform::HttpClient::shared()};
+ReportingService standardService() {
+    return ReportingService{QUILLMOOR_REPORTING_BASE_URL, &clientID, standardOutputPrinter(),
+                            &network::HttpClient::shared()};
 }
 
 } // namespace
 
-std::shared_ptr<platform::HttpTask> DiagnosticUpload(const std::filesystem::path &uploadUrl,
-                                                     bool isRemoteDiagnostic,
-                                                     const std::string &reportID) {
-    return diagnostics::uploadArchive(standardService(), uploadUrl, isRemoteDiagnostic, reportID);
+std::shared_ptr<network::HttpTask> DiagnosticUpload(const std::filesystem::path &uploadUrl,
+                                                    bool isRemoteDiagnostic,
+                                                    const std::string &reportID) {
+    return uploadArchive(standardService(), uploadUrl, isRemoteDiagnostic, reportID);
 }
 
 void DiagnosticReportStatus(const std::string &reportID, const std::string &status,
                             const std::string &error) {
-    diagnostics::sendRunStatusReport(standardService(), reportID, status, error);
+    sendRunStatusReport(standardService(), reportID, status, error);
 }
 
-std::string diagnostics::currentClientId() {
+std::string currentClientId() {
     return copyClientId(&clientID);
 }
+
+} // namespace diagnostic_upload

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace diagnostics {
+namespace diagnostic_upload {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::string optionalTextForm(const std::optional<std::string> &text) {
     return out;
 }
 
-} // namespace diagnostics
+} // namespace diagnostic_upload

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace diagnostics {
+namespace diagnostic_upload {
 
 // Optional("…") with the UTF-8 `text` between the quotes, a quotation mark or
 // backslash preceded by a backslash, "\0", "\t", "\n", "\r" for those
@@ -12,4 +12,4 @@ namespace diagnostics {
 // "nil" when there is no text.
 std::string optionalTextForm(const std::optional<std::string> &text);
 
-} // namespace diagnostics
+} // namespace diagnostic_upload

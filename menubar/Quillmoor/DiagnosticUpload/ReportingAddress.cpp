@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace diagnostics {
+namespace diagnostic_upload {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::optional<QUrl> reportAddress(const std::string &baseUrl, const std::string 
     return validAddress(baseUrl + "/v1/rc_diagnostic_reports/" + percentEncoded(reportID));
 }
 
-} // namespace diagnostics
+} // namespace diagnostic_upload

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace diagnostics {
+namespace diagnostic_upload {
 
 // The base address, "/v1/rc_diagnostic_reports/upload" and, in remote mode,
 // "?rc_diagnostic_report_id=" with the report identifier. None when that is
@@ -22,4 +22,4 @@ std::optional<QUrl> uploadAddress(const std::string &baseUrl, bool isRemoteDiagn
 // which would name another path.
 std::optional<QUrl> reportAddress(const std::string &baseUrl, const std::string &reportID);
 
-} // namespace diagnostics
+} // namespace diagnostic_upload

@@ -6,16 +6,16 @@
 #include <cstdlib>
 #include <memory>
 
-namespace diagnostics {
+namespace diagnostic_upload {
 
 Printer standardOutputPrinter() {
-    return Printer{&platform::printLine, &platform::printRepairedLine};
+    return Printer{&text::printLine, &text::printRepairedLine};
 }
 
 std::string copyClientId(const std::function<char *()> &clientId) {
-    const std::unique_ptr<char, decltype(&std::free)> text(clientId(), &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> block(clientId(), &std::free);
     // The library never hands out a null pointer; an absent text reads as empty.
-    return text ? platform::repairUtf8(text.get()) : std::string();
+    return block ? text::repairUtf8(block.get()) : std::string();
 }
 
-} // namespace diagnostics
+} // namespace diagnostic_upload

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace diagnostics {
+namespace diagnostic_upload {
 
 // Where the upload and the run-status reports write their log lines. Each
 // call writes one line; the printer adds the line feed.
@@ -30,7 +30,7 @@ struct ReportingService {
     // new NUL-terminated text from malloc that the caller frees.
     std::function<char *()> clientId;
     Printer print;
-    platform::HttpClient *http = nullptr;
+    network::HttpClient *http = nullptr;
 };
 
 // The client identifier at this moment, from clientID() or a stand-in: the
@@ -38,4 +38,4 @@ struct ReportingService {
 // The block is freed; a null pointer reads as the empty text.
 std::string copyClientId(const std::function<char *()> &clientId);
 
-} // namespace diagnostics
+} // namespace diagnostic_upload

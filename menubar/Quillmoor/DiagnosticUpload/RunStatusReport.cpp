@@ -6,11 +6,11 @@
 
 #include <chrono>
 
-namespace diagnostics {
+namespace diagnostic_upload {
 
 std::string runStatusBody(const std::string &clientId, const std::string &status,
                           const std::string &error) {
-    using platform::jsonStringEscapingSolidus;
+    using text::jsonStringEscapingSolidus;
     if (!error.empty()) {
         return "{\"error_message\":" + jsonStringEscapingSolidus(error) + "}";
     }
@@ -18,10 +18,10 @@ std::string runStatusBody(const std::string &clientId, const std::string &status
            ",\"status\":" + jsonStringEscapingSolidus(status) + "}}";
 }
 
-std::shared_ptr<platform::HttpTask> sendRunStatusReport(const ReportingService &service,
-                                                        const std::string &reportID,
-                                                        const std::string &status,
-                                                        const std::string &error) {
+std::shared_ptr<network::HttpTask> sendRunStatusReport(const ReportingService &service,
+                                                       const std::string &reportID,
+                                                       const std::string &status,
+                                                       const std::string &error) {
     const std::optional<QUrl> address = reportAddress(service.baseUrl, reportID);
     if (!address) {
         return nullptr;
@@ -29,36 +29,31 @@ std::shared_ptr<platform::HttpTask> sendRunStatusReport(const ReportingService &
     const std::string clientId = copyClientId(service.clientId);
     const std::string body = runStatusBody(clientId, status, error);
 
-    platform::HttpRequest request;
+    network::HttpRequest request;
     request.url = *address;
     request.method = "PATCH";
     request.headers = {{"Content-Type", "application/json"}};
     request.body = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
     request.timeout = std::chrono::seconds(60);
-    return service.http->start(
-        std::move(request),
-        [print = service.print](const std::optional<QByteArray> &answer,
-                                const std::optional<platform::HttpResponse> & /*response*/,
-                                const std::optional<platform::HttpError> &failure) {
-            reportCompletion(print, answer, failure);
-        });
+    return service.http->start(std::move(request),
+                               [print = service.print](const network::HttpOutcome &outcome) {
+                                   reportCompletion(print, outcome);
+                               });
 }
 
-void reportCompletion(const Printer &print, const std::optional<QByteArray> &body,
-                      const std::optional<platform::HttpError> &error) {
-    if (error) {
-        print.line(error->fullDescription);
+void reportCompletion(const Printer &print, const network::HttpOutcome &outcome) {
+    if (!outcome.body) {
+        print.line(outcome.body.failure().fullDescription);
         return;
     }
-    const std::string_view text =
-        body ? std::string_view(body->constData(), static_cast<std::size_t>(body->size()))
-             : std::string_view();
-    if (platform::isValidUtf8(text)) {
+    const std::string_view answer(outcome.body->constData(),
+                                  static_cast<std::size_t>(outcome.body->size()));
+    if (text::isValidUtf8(answer)) {
         // Already text: the repair leaves it as it is, and writes it in pieces.
-        print.repairedLine(text);
+        print.repairedLine(answer);
     } else {
         print.line("");
     }
 }
 
-} // namespace diagnostics
+} // namespace diagnostic_upload

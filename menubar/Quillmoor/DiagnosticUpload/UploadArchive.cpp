@@ -11,7 +11,7 @@
 #include <chrono>
 #include <string_view>
 
-namespace diagnostics {
+namespace diagnostic_upload {
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string_view bytesOf(const QByteArray &bytes) {
 
 // Header values are UTF-8 when they are well-formed as such, else ISO 8859-1.
 std::string headerText(const QByteArray &value) {
-    if (platform::isValidUtf8(bytesOf(value))) {
+    if (text::isValidUtf8(bytesOf(value))) {
         return value.toStdString();
     }
     return QString::fromLatin1(value).toStdString();
@@ -29,10 +29,10 @@ std::string headerText(const QByteArray &value) {
 
 } // namespace
 
-std::shared_ptr<platform::HttpTask> uploadArchive(const ReportingService &service,
-                                                  const std::filesystem::path &uploadUrl,
-                                                  bool isRemoteDiagnostic,
-                                                  const std::string &reportID) {
+std::shared_ptr<network::HttpTask> uploadArchive(const ReportingService &service,
+                                                 const std::filesystem::path &uploadUrl,
+                                                 bool isRemoteDiagnostic,
+                                                 const std::string &reportID) {
     const std::optional<QUrl> address =
         uploadAddress(service.baseUrl, isRemoteDiagnostic, reportID);
     if (!address) {
@@ -42,13 +42,13 @@ std::shared_ptr<platform::HttpTask> uploadArchive(const ReportingService &servic
     // The archive goes straight from the file into the body, the one buffer
     // that holds it; the file is read whole before this returns, and only then
     // is the client identifier fetched.
-    platform::MultipartForm form;
+    network::MultipartForm form;
     QFile file(QFile::decodeName(uploadUrl.c_str()));
     const common::Result<void> read =
         file.open(QIODevice::ReadOnly)
             ? form.addFilePart(
                   "file",
-                  QByteArray::fromStdString(platform::repairUtf8(uploadUrl.filename().string())),
+                  QByteArray::fromStdString(text::repairUtf8(uploadUrl.filename().string())),
                   "application/octet-stream", file)
             : common::Failure{file.errorString().toStdString()};
     if (!read) {
@@ -62,35 +62,30 @@ std::shared_ptr<platform::HttpTask> uploadArchive(const ReportingService &servic
     file.close();
     form.addTextPart("user_agent_id", QByteArray::fromStdString(copyClientId(service.clientId)));
 
-    platform::HttpRequest request{*address,
-                                  "POST",
-                                  {{"Content-Type", form.contentType()}},
-                                  form.takeBody(),
-                                  std::chrono::seconds(60)};
-    return service.http->start(
-        std::move(request), [service, isRemoteDiagnostic,
-                             reportID](const std::optional<QByteArray> &answer,
-                                       const std::optional<platform::HttpResponse> &response,
-                                       const std::optional<platform::HttpError> &error) {
-            uploadCompletion(service, isRemoteDiagnostic, reportID, answer, response, error);
-        });
+    network::HttpRequest request{*address,
+                                 "POST",
+                                 {{"Content-Type", form.contentType()}},
+                                 form.takeBody(),
+                                 std::chrono::seconds(60)};
+    return service.http->start(std::move(request), [service, isRemoteDiagnostic,
+                                                    reportID](const network::HttpOutcome &outcome) {
+        uploadCompletion(service, isRemoteDiagnostic, reportID, outcome);
+    });
 }
 
 void uploadCompletion(const ReportingService &service, bool isRemoteDiagnostic,
-                      const std::string &reportID, const std::optional<QByteArray> &body,
-                      const std::optional<platform::HttpResponse> &response,
-                      const std::optional<platform::HttpError> &error) {
-    if (response) {
+                      const std::string &reportID, const network::HttpOutcome &outcome) {
+    if (const auto &response = outcome.response) {
         service.print.line("statusCode = " + std::to_string(response->statusCode));
         for (const auto &[name, value] : response->headers) {
-            if (!platform::isValidUtf8(bytesOf(name))) {
+            if (!text::isValidUtf8(bytesOf(name))) {
                 continue;
             }
             service.print.line(name.toStdString() + " = " + optionalTextForm(headerText(value)));
         }
     }
-    if (!error && body && !body->isEmpty()) {
-        service.print.repairedLine(bytesOf(*body));
+    if (outcome.body && !outcome.body->isEmpty()) {
+        service.print.repairedLine(bytesOf(*outcome.body));
         if (isRemoteDiagnostic) {
             sendRunStatusReport(service, reportID, "shared", "");
         }
@@ -99,8 +94,8 @@ void uploadCompletion(const ReportingService &service, bool isRemoteDiagnostic,
     if (!isRemoteDiagnostic) {
         return;
     }
-    if (error) {
-        sendRunStatusReport(service, reportID, "", error->localizedDescription);
+    if (!outcome.body) {
+        sendRunStatusReport(service, reportID, "", outcome.body.failure().localizedDescription);
     } else {
         // The service answered without a body: not a successful upload, and
         // without a report the service would wait for this run for ever.
@@ -109,4 +104,4 @@ void uploadCompletion(const ReportingService &service, bool isRemoteDiagnostic,
     }
 }
 
-} // namespace diagnostics
+} // namespace diagnostic_upload

@@ -12,20 +12,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
-namespace platform {
+namespace network {
 
-// Called once per task on the client's thread: the body when a response came
-// and no error ended the transfer; the response whenever a server answered
-// with a status (an HTTP error status is a response, not an error); the error
-// when the transfer failed. The body is the client's one copy of it, freed
-// when the completion returns.
-using HttpCompletion =
-    std::function<void(std::optional<QByteArray> body, std::optional<HttpResponse> response,
-                       std::optional<HttpError> error)>;
+// Called once per task on the client's thread with the request's outcome.
+// Its body is the client's one copy of it, freed when the completion returns.
+using HttpCompletion = std::function<void(HttpOutcome outcome)>;
 
 // A started request. The client holds it until its completion has run;
 // callers may let go of it at once.
@@ -88,4 +82,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace platform
+} // namespace network

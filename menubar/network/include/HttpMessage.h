@@ -1,6 +1,9 @@
 // What goes to a server and what comes back: the request, the response's
-// status and header fields, and the description of a failed transfer.
+// status and header fields, the description of a failed transfer, and the
+// outcome that brings them together.
 #pragma once
+
+#include "result.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -11,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace network {
 
 using HttpHeaders = std::vector<std::pair<QByteArray, QByteArray>>;
 
@@ -42,4 +45,13 @@ struct HttpError {
     std::string fullDescription;
 };
 
-} // namespace platform
+// What a request came to. A server that answered with a status gave a
+// response (an HTTP error status is a response, not an error), which comes
+// only with its whole head; then either the whole body arrived, or an error
+// ended the transfer, with or without a response.
+struct HttpOutcome {
+    std::optional<HttpResponse> response;
+    common::Result<QByteArray, HttpError> body;
+};
+
+} // namespace network

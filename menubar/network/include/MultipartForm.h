@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QIODevice>
 
-namespace platform {
+namespace network {
 
 class MultipartForm {
 public:
@@ -38,4 +38,4 @@ private:
     QByteArray body_;
 };
 
-} // namespace platform
+} // namespace network

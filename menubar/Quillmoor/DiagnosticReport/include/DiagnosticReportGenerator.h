@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace diagnostic_report {
+
 class ScratchFolder;
 
 // The user's Downloads folder (the XDG user directory), or none.
@@ -87,3 +89,5 @@ std::optional<QUrl> createZip(const QString &timeStamp, bool isRemoteDiagnostic,
 
 // Removes the scratch folder with its contents; a failure only writes a line.
 void deleteLogsFolder(const ScratchFolder &folder);
+
+} // namespace diagnostic_report

@@ -10,15 +10,17 @@
 #include <memory>
 #include <string>
 
+namespace diagnostic_upload {
+
 // Starts the upload of the archive at `uploadUrl` and returns its task at
 // once (callers may drop it); none when nothing was sent. In remote mode the
 // report identifier goes into the address, and the upload's end is reported
 // to the service. Call it on the main thread; the answer is logged from the
 // HTTP client's thread. `uploadUrl` keeps the name the rest of the system
 // knows it by, but holds the archive's local file path, not a URL.
-std::shared_ptr<platform::HttpTask> DiagnosticUpload(const std::filesystem::path &uploadUrl,
-                                                     bool isRemoteDiagnostic,
-                                                     const std::string &reportID);
+std::shared_ptr<network::HttpTask> DiagnosticUpload(const std::filesystem::path &uploadUrl,
+                                                    bool isRemoteDiagnostic,
+                                                    const std::string &reportID);
 
 // Starts one run-status report for `reportID`: `status` when `error` is empty,
 // else `error`. Returns at once; the answer is logged from the HTTP client's
@@ -26,10 +28,8 @@ std::shared_ptr<platform::HttpTask> DiagnosticUpload(const std::filesystem::path
 void DiagnosticReportStatus(const std::string &reportID, const std::string &status,
                             const std::string &error);
 
-namespace diagnostics {
-
 // The client identifier that the upload and the reports send, asked of the
 // status library at this moment, as UTF-8 text.
 std::string currentClientId();
 
-} // namespace diagnostics
+} // namespace diagnostic_upload

@@ -1,23 +1,18 @@
-// Shared pieces of the tests that talk to the local HTTPS server: a client
-// that trusts the test authority, a printer that keeps what it is given, and
-// a stand-in for the status library's clientID().
+// The upload's tests against the local HTTPS server: a printer that keeps
+// what it is given, a stand-in for the status library's clientID(), and a
+// reporting service made of them.
 #pragma once
 
-#include "HttpClient.h"
 #include "ReportingService.h"
 #include "Utf8Text.h"
-#include "https_server.h"
-#include "temp_dir.h"
-
-#include <gtest/gtest.h>
+#include "network_fixture.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,10 +23,10 @@ namespace testsupport {
 // Keeps every line it is given, a response body as its repaired text.
 class RecordingPrinter {
 public:
-    diagnostics::Printer printer() {
-        return diagnostics::Printer{
+    diagnostic_upload::Printer printer() {
+        return diagnostic_upload::Printer{
             [this](std::string_view text) { print(text); },
-            [this](std::string_view bytes) { print(platform::repairUtf8(bytes)); }};
+            [this](std::string_view bytes) { print(text::repairUtf8(bytes)); }};
     }
 
     void print(std::string_view text) {
@@ -83,41 +78,19 @@ public:
     }
 };
 
-// The name of the field that manyHeaderFields puts at `index`.
-inline std::string manyHeaderName(int index) {
-    char name[32];
-    std::snprintf(name, sizeof name, "X-Line-%05d", index);
-    return name;
-}
-
-// `count` header fields, each one line of 72 bytes.
-inline HeaderList manyHeaderFields(int count) {
-    HeaderList fields;
-    for (int index = 0; index < count; ++index) {
-        fields.emplace_back(manyHeaderName(index), std::string(56, 'v'));
-    }
-    return fields;
-}
-
-// A temporary folder with test certificates and an HTTP client that trusts
-// their authority.
-class NetworkTest : public testing::Test {
+class UploadTest : public NetworkTest {
 protected:
-    NetworkTest() : certificates_(TestCertificates::make(folder_ / "pki")) {
-        client_.setTrustedAuthorities(certificates_.authority);
+    // The client stops first: its completions print and ask for the client
+    // identifier.
+    ~UploadTest() override { client_.shutDown(); }
+
+    diagnostic_upload::ReportingService service(const std::string &baseUrl) {
+        return diagnostic_upload::ReportingService{baseUrl, clientId_.source(), printer_.printer(),
+                                                   &client_};
     }
 
-    diagnostics::ReportingService service(const std::string &baseUrl) {
-        return diagnostics::ReportingService{baseUrl, clientId_.source(), printer_.printer(),
-                                             &client_};
-    }
-
-    TempDir folder_;
-    TestCertificates certificates_;
     RecordingPrinter printer_;
     FakeClientId clientId_;
-    // Last, so that it stops before what its completions use goes away.
-    platform::HttpClient client_;
 };
 
 } // namespace testsupport

@@ -18,9 +18,9 @@ int main(int argc, char **argv) {
     }
     const std::string url = std::string("https://127.0.0.1:") + argv[1] + "/";
     QCoreApplication app(argc, argv);
-    auto task = platform::HttpClient::shared().start(
-        platform::HttpRequest{QUrl(QString::fromStdString(url)), "POST", {}, "x"},
-        [](auto, auto, auto) { std::puts("completion ran"); });
+    auto task = network::HttpClient::shared().start(
+        network::HttpRequest{QUrl(QString::fromStdString(url)), "POST", {}, "x"},
+        [](auto) { std::puts("completion ran"); });
     std::puts(task ? "started" : "not started");
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

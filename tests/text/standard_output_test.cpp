@@ -25,9 +25,9 @@ TEST(StandardOutput, ALongBodyIsRepairedAcrossThePiecesItIsWrittenIn) {
     body += "tail \xf0\x9f";
 
     StdoutCapture capture;
-    platform::printRepairedLine(body);
-    platform::printRepairedLine("");
-    EXPECT_EQ(capture.finish(), platform::repairUtf8(body) + "\n\n");
+    text::printRepairedLine(body);
+    text::printRepairedLine("");
+    EXPECT_EQ(capture.finish(), text::repairUtf8(body) + "\n\n");
 }
 
 TEST(StandardOutput, NoLineLandsInsideALongBody) {
@@ -36,11 +36,11 @@ TEST(StandardOutput, NoLineLandsInsideALongBody) {
     StdoutCapture capture;
     std::thread other([] {
         for (int i = 0; i < lines; ++i) {
-            platform::printLine("line");
+            text::printLine("line");
         }
     });
     for (int i = 0; i < 4; ++i) {
-        platform::printRepairedLine(body);
+        text::printRepairedLine(body);
     }
     other.join();
     const std::string output = capture.finish();

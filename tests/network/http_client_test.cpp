@@ -21,20 +21,31 @@
 
 namespace {
 
-using platform::HttpError;
-using platform::HttpHeaders;
-using platform::HttpRequest;
-using platform::HttpResponse;
+using network::HttpError;
+using network::HttpHeaders;
+using network::HttpRequest;
+using network::HttpResponse;
 using testsupport::HttpsServer;
 using testsupport::ServerRule;
 using testsupport::TestCertificates;
 using namespace std::chrono_literals;
 
+// An outcome as the checks read it, with the thread its completion ran on.
 struct Outcome {
     std::optional<QByteArray> body;
     std::optional<HttpResponse> response;
     std::optional<HttpError> error;
     std::thread::id thread;
+
+    static Outcome of(network::HttpOutcome outcome) {
+        Outcome read{{}, std::move(outcome.response), {}, std::this_thread::get_id()};
+        if (outcome.body) {
+            read.body = std::move(outcome.body).value();
+        } else {
+            read.error = outcome.body.failure();
+        }
+        return read;
+    }
 };
 
 class HttpClientTest : public testsupport::NetworkTest {
@@ -45,15 +56,13 @@ protected:
     testing::AssertionResult send(HttpRequest request, Outcome &outcome) {
         return send(client_, std::move(request), outcome);
     }
-    static testing::AssertionResult send(platform::HttpClient &client, HttpRequest request,
+    static testing::AssertionResult send(network::HttpClient &client, HttpRequest request,
                                          Outcome &outcome) {
         auto promise = std::make_shared<std::promise<Outcome>>();
         auto future = promise->get_future();
-        auto task =
-            client.start(std::move(request), [promise](auto body, auto response, auto error) {
-                promise->set_value(Outcome{std::move(body), std::move(response), std::move(error),
-                                           std::this_thread::get_id()});
-            });
+        auto task = client.start(std::move(request), [promise](network::HttpOutcome outcome) {
+            promise->set_value(Outcome::of(std::move(outcome)));
+        });
         if (task == nullptr) {
             return testing::AssertionFailure() << "the client did not start the request";
         }
@@ -112,7 +121,7 @@ TEST(HttpHeaderFields, AreReadFromTheLinesAsSent) {
         {"an empty value", {"X-Empty:"}, {{"X-Empty", ""}}},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(platform::headerFields(c.lines), c.fields) << c.what;
+        EXPECT_EQ(network::headerFields(c.lines), c.fields) << c.what;
     }
 }
 
@@ -122,7 +131,7 @@ TEST_F(HttpClientTest, RepeatedHeaderFieldsAreJoinedIntoOne) {
     Outcome outcome;
     ASSERT_TRUE(send(post(server.baseUrl() + "/", ""), outcome));
     ASSERT_TRUE(outcome.response);
-    const platform::HttpHeaders expected{{"X-A", "2"}, {"X-B", "1, 3"}, {"Content-Length", "0"}};
+    const network::HttpHeaders expected{{"X-A", "2"}, {"X-B", "1, 3"}, {"Content-Length", "0"}};
     EXPECT_EQ(outcome.response->headers, expected);
     EXPECT_EQ(outcome.body, QByteArray());
 }
@@ -320,15 +329,14 @@ TEST(HttpClientWithoutCurl, EveryRequestFailsOnceWithTheReason) {
         SCOPED_TRACE(c.what);
         std::mutex mutex;
         std::vector<Outcome> outcomes;
-        platform::HttpClient client(c.library);
+        network::HttpClient client(c.library);
         // The second request starts once the first has failed.
         for (int request = 0; request < 2; ++request) {
             auto task =
                 client.start(HttpRequest{QUrl(QString::fromStdString(url)), "POST", {}, "x"},
-                             [&](auto body, auto response, auto error) {
+                             [&](network::HttpOutcome outcome) {
                                  std::lock_guard lock(mutex);
-                                 outcomes.push_back(Outcome{
-                                     std::move(body), std::move(response), std::move(error), {}});
+                                 outcomes.push_back(Outcome::of(std::move(outcome)));
                              });
             ASSERT_NE(task, nullptr);
             ASSERT_TRUE(task->wait(20s));
@@ -352,15 +360,14 @@ TEST(HttpClientWithoutCurl, EveryRequestFailsOnceWithTheReason) {
 TEST_F(HttpClientTest, ShutDownDropsRunningRequestsAndRefusesNewOnes) {
     HttpsServer server(certificates_, {ServerRule{"", "", 200, {}, "", false, true}});
     std::atomic<int> completions = 0;
-    auto task =
-        client_.start(post(server.baseUrl() + "/", "x"), [&](auto, auto, auto) { ++completions; });
+    auto task = client_.start(post(server.baseUrl() + "/", "x"), [&](auto) { ++completions; });
     ASSERT_NE(task, nullptr);
     server.waitForRequests(1);
 
     client_.shutDown();
     EXPECT_TRUE(task->wait(0s));
     EXPECT_EQ(completions, 0);
-    EXPECT_EQ(client_.start(post(server.baseUrl() + "/", "x"), [&](auto, auto, auto) {}), nullptr);
+    EXPECT_EQ(client_.start(post(server.baseUrl() + "/", "x"), [&](auto) {}), nullptr);
 }
 
 // libcurl takes at most 300 KiB of response head, and 100 KiB in one line.
@@ -431,7 +438,7 @@ TEST_F(HttpClientTest, TrailerFieldsAreNoHeaderFields) {
 TEST_F(HttpClientTest, AChildStartedPlainlyInheritsNoDescriptorOfTheClient) {
     HttpsServer server(certificates_, {ServerRule{"", "", 200, {}, "", false, true}});
     const testsupport::DescriptorMap before = testsupport::openDescriptors();
-    auto task = client_.start(post(server.baseUrl() + "/", "x"), [](auto, auto, auto) {});
+    auto task = client_.start(post(server.baseUrl() + "/", "x"), [](auto) {});
     ASSERT_NE(task, nullptr);
     ASSERT_EQ(server.waitForRequests(1).size(), 1u);
 
@@ -486,7 +493,7 @@ ThreadState threadState(const std::string &id) {
 TEST_F(HttpClientTest, AnIdleClientsThreadSleepsUntilTheNextRequest) {
     HttpsServer server(certificates_, {ServerRule{"", "", 200, {}, "ok"}});
     const std::set<std::string> before = threadIds();
-    platform::HttpClient client;
+    network::HttpClient client;
     client.setTrustedAuthorities(certificates_.authority);
     std::vector<std::string> started;
     std::ranges::set_difference(threadIds(), before, std::back_inserter(started));

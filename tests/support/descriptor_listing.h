@@ -39,7 +39,7 @@ inline DescriptorMap openDescriptors() {
     return open;
 }
 
-// The listing that tests/diagnostics/descriptor_probe wrote to `file`.
+// The listing that descriptor_probe (tests/support) wrote to `file`.
 inline DescriptorMap readDescriptorListing(const std::filesystem::path &file) {
     DescriptorMap open;
     std::istringstream lines(readFile(file));
