@@ -18,8 +18,11 @@ OpenDescriptors openDescriptors() {
     while (const dirent *entry = ::readdir(folder)) {
         const int fd = std::atoi(entry->d_name);
         struct stat status {};
-        // One that closes meanwhile is left out.
-        if (entry->d_name[0] != '.' && fd != ::dirfd(folder) && ::fstat(fd, &status) == 0) {
+        // What each entry refers to is read through /proc, not by fstat on
+        // the number: the descriptors are other threads' too, and one may
+        // close meanwhile. One that does is left out.
+        if (entry->d_name[0] != '.' && fd != ::dirfd(folder) &&
+            ::fstatat(::dirfd(folder), entry->d_name, &status, 0) == 0) {
             open.emplace(fd, std::pair{status.st_dev, status.st_ino});
         }
     }

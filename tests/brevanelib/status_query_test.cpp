@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -368,12 +369,24 @@ protected:
     void SetUp() override {
         try {
             daemon_ = std::make_unique<CheckedDnsDaemon>(
-                [this](std::string_view query) { return respond_(query); }, "127.0.0.1", 53);
+                [this](std::string_view query) {
+                    const std::lock_guard lock(mutex_);
+                    return respond_(query);
+                },
+                "127.0.0.1", 53);
         } catch (const std::system_error &error) {
             GTEST_SKIP() << "cannot listen on 127.0.0.1:53: " << error.what();
         }
     }
 
+    // The daemon's thread answers with it.
+    void respondWith(FakeDnsDaemon::Responder respond) {
+        const std::lock_guard lock(mutex_);
+        respond_ = std::move(respond);
+    }
+
+private:
+    std::mutex mutex_;
     FakeDnsDaemon::Responder respond_ = answerWith({txtRecord({"Version=on-53"})});
     std::unique_ptr<CheckedDnsDaemon> daemon_;
 };
@@ -386,7 +399,8 @@ TEST_F(DefaultServerTest, EmptyAddressAsksPort53OfTheLocalSystem) {
 }
 
 TEST_F(DefaultServerTest, FailureWithoutInfoFilesHasEmptyTexts) {
-    respond_ = [](std::string_view) { return std::vector<std::string>{std::string(11, '\0')}; };
+    respondWith(
+        [](std::string_view) { return std::vector<std::string>{std::string(11, '\0')}; });
     EXPECT_EQ(
         brevanelib::trayIconStatusInner(paths_),
         R"json({"error":"reply from 127.0.0.1:53 is shorter than a DNS header (11 bytes)",)json"
