@@ -1,8 +1,8 @@
 # The project's compiler options as targets to link, not as flags set for the
 # whole tree: every target of ours links quillmoor_warnings and
 # quillmoor_sanitizers, so that one built for the build itself can leave the
-# sanitizers out. QUILLMOOR_SANITIZE and QUILLMOOR_FUZZ (set by the presets)
-# choose what quillmoor_sanitizers carries.
+# sanitizers out. QUILLMOOR_SANITIZE, QUILLMOOR_THREAD_SANITIZER and
+# QUILLMOOR_FUZZ (set by the presets) choose what quillmoor_sanitizers carries.
 
 add_library(quillmoor_warnings INTERFACE)
 target_compile_options(quillmoor_warnings INTERFACE -Wall -Wextra)
@@ -12,6 +12,10 @@ if(QUILLMOOR_SANITIZE)
     target_compile_options(quillmoor_sanitizers INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(quillmoor_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()
+if(QUILLMOOR_THREAD_SANITIZER)
+    target_compile_options(quillmoor_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(quillmoor_sanitizers INTERFACE -fsanitize=thread)
 endif()
 if(QUILLMOOR_FUZZ)
     # libFuzzer's coverage hooks everywhere; the fuzz targets alone link its

@@ -1,10 +1,12 @@
 #!/bin/sh
 # The test command: installs what is missing, then builds and runs the whole
 # suite twice (the presets plain, then sanitize: AddressSanitizer and
-# UndefinedBehaviorSanitizer), checks the sources with clang-tidy, and gives
-# each fuzz target a short bounded run. The two builds use different
-# generators, Ninja and Unix Makefiles, both in parallel, so that a
-# dependency missing between targets shows in one of them.
+# UndefinedBehaviorSanitizer), the tests of the status and network libraries
+# under ThreadSanitizer (the preset thread), checks the sources with
+# clang-tidy, and gives each fuzz target a short bounded run. The two whole
+# builds use different generators, Ninja and Unix Makefiles, both in
+# parallel, so that a dependency missing between targets shows in one of
+# them.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -29,6 +31,7 @@ build_and_test() {
 
 build_and_test plain Ninja
 build_and_test sanitize "Unix Makefiles"
+build_and_test thread Ninja
 
 ./scripts/tidy.sh
 ./scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
