@@ -45,6 +45,10 @@ Entry file(std::string bytes) {
     return {Entry::File, std::move(bytes)};
 }
 
+Entry entry(Entry::Kind kind, std::string bytes = {}) {
+    return {kind, std::move(bytes)};
+}
+
 class Registration : public testing::Test {
 protected:
     brevanelib::PathPair paths() const {
@@ -111,52 +115,55 @@ TEST_P(RegistrationCase, ClientIdInner) {
 
 const std::string kNulAndNonUtf8("a\0b\xff\xfe", 5);
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RegistrationCase,
-    testing::Values(
-        Case{"Neither", {}, {}, ""}, Case{"OnlyFirst", file(kAbc), {}, "abc"},
-        Case{"OnlySecond", {}, file(kXyz), "xyz"},
-        Case{"SecondWins", file(kAbc), file(kXyz), "xyz"},
-        Case{"SecondWithoutAgentid", file(kAbc), file(registration({{"other", "v"}})), ""},
-        Case{"SecondWithEmptyAgentid", file(kAbc), file(registration({{"agentid", ""}})), ""},
-        Case{"SecondEmpty", file(kAbc), file(""), ""},
-        Case{"SecondNotARecordStream", file(kAbc), file("agentid=xyz\n"), ""},
-        Case{"SecondNotATextMap", file(kAbc),
-             file(message(mapDefinitionBody(65, 6, 8)) +
-                  message(mapValueBody(65, {{"agentid", "xyz"}}))),
-             ""},
-        Case{"SecondDanglingLinkCountsAsMissing", file(kAbc), {Entry::DanglingLink, ""}, "abc"},
-        Case{"SecondThroughLink", file(kAbc), {Entry::Link, kXyz}, "xyz"},
-        Case{"SecondIsAFolder", file(kAbc), {Entry::Folder, ""}, ""},
-        Case{"FirstIsAFolder", {Entry::Folder, ""}, file(kXyz), "xyz"},
-        // Anything else that opens decides like a folder, unread: a named
-        // pipe would block, a device may never end.
-        Case{"SecondIsANamedPipe", file(kAbc), {Entry::NamedPipe, ""}, ""},
-        Case{"FirstIsANamedPipe", {Entry::NamedPipe, ""}, file(kXyz), "xyz"},
-        Case{"SecondLinksToAnEndlessDevice", file(kAbc), {Entry::LinkTo, "/dev/urandom"}, ""},
-        Case{"SecondLinksToTheZeroDevice", file(kAbc), {Entry::LinkTo, "/dev/zero"}, ""},
-        Case{"SecondLinksToTheNullDevice", file(kAbc), {Entry::LinkTo, "/dev/null"}, ""},
-        // A socket does not open for reading: like any file that does not
-        // open, it leaves the earlier identifier.
-        Case{"SecondIsASocket", file(kAbc), {Entry::Socket, ""}, "abc"},
-        Case{"WorkedExample",
-             {},
-             file(hex("0E FF 81 04 01 02 FF 82 00 01 0C 01 0C 00 00 10 FF 82 00 01 07 61 67 65 6E "
-                      "74 69 64 03 61 62 63")),
-             "abc"},
-        Case{"AgentidCompleteBeforeAFailure",
-             {},
-             file(message(mapDefinitionBody(65)) +
-                  message(s(65) + u(0) + u(2) + entryBytes({{"agentid", "abc"}}))),
-             "abc"},
-        Case{"CutInsideTheValue", file(kXyz), file(kAbc.substr(0, kAbc.size() - 1)), ""},
-        Case{"KeyInOtherCase", {}, file(registration({{"AgentID", "abc"}})), ""},
-        Case{"KeyWithMore", {}, file(registration({{"agentid ", "a"}, {"agentids", "b"}})), ""},
-        Case{"BytesKeptUnchanged",
-             {},
-             file(registration({{"agentid", kNulAndNonUtf8}})),
-             kNulAndNonUtf8}),
-    [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+// An array of entries made by functions, not braces inside testing::Values:
+// with those, GCC's optimiser warns, wrongly, of uninitialised strings in
+// the temporaries they make.
+const Case kCases[] = {
+    Case{"Neither", Entry(), Entry(), ""},
+    Case{"OnlyFirst", file(kAbc), Entry(), "abc"},
+    Case{"OnlySecond", Entry(), file(kXyz), "xyz"},
+    Case{"SecondWins", file(kAbc), file(kXyz), "xyz"},
+    Case{"SecondWithoutAgentid", file(kAbc), file(registration({{"other", "v"}})), ""},
+    Case{"SecondWithEmptyAgentid", file(kAbc), file(registration({{"agentid", ""}})), ""},
+    Case{"SecondEmpty", file(kAbc), file(""), ""},
+    Case{"SecondNotARecordStream", file(kAbc), file("agentid=xyz\n"), ""},
+    Case{"SecondNotATextMap", file(kAbc),
+         file(message(mapDefinitionBody(65, 6, 8)) +
+              message(mapValueBody(65, {{"agentid", "xyz"}}))),
+         ""},
+    Case{"SecondDanglingLinkCountsAsMissing", file(kAbc), entry(Entry::DanglingLink), "abc"},
+    Case{"SecondThroughLink", file(kAbc), entry(Entry::Link, kXyz), "xyz"},
+    Case{"SecondIsAFolder", file(kAbc), entry(Entry::Folder), ""},
+    Case{"FirstIsAFolder", entry(Entry::Folder), file(kXyz), "xyz"},
+    // Anything else that opens decides like a folder, unread: a named
+    // pipe would block, a device may never end.
+    Case{"SecondIsANamedPipe", file(kAbc), entry(Entry::NamedPipe), ""},
+    Case{"FirstIsANamedPipe", entry(Entry::NamedPipe), file(kXyz), "xyz"},
+    Case{"SecondLinksToAnEndlessDevice", file(kAbc), entry(Entry::LinkTo, "/dev/urandom"), ""},
+    Case{"SecondLinksToTheZeroDevice", file(kAbc), entry(Entry::LinkTo, "/dev/zero"), ""},
+    Case{"SecondLinksToTheNullDevice", file(kAbc), entry(Entry::LinkTo, "/dev/null"), ""},
+    // A socket does not open for reading: like any file that does not
+    // open, it leaves the earlier identifier.
+    Case{"SecondIsASocket", file(kAbc), entry(Entry::Socket), "abc"},
+    Case{"WorkedExample", Entry(),
+         file(hex("0E FF 81 04 01 02 FF 82 00 01 0C 01 0C 00 00 10 FF 82 00 01 07 61 67 65 6E "
+                  "74 69 64 03 61 62 63")),
+         "abc"},
+    Case{"AgentidCompleteBeforeAFailure", Entry(),
+         file(message(mapDefinitionBody(65)) +
+              message(s(65) + u(0) + u(2) + entryBytes({{"agentid", "abc"}}))),
+         "abc"},
+    Case{"CutInsideTheValue", file(kXyz), file(kAbc.substr(0, kAbc.size() - 1)), ""},
+    Case{"KeyInOtherCase", Entry(), file(registration({{"AgentID", "abc"}})), ""},
+    Case{"KeyWithMore", Entry(), file(registration({{"agentid ", "a"}, {"agentids", "b"}})), ""},
+    Case{"BytesKeptUnchanged", Entry(), file(registration({{"agentid", kNulAndNonUtf8}})),
+         kNulAndNonUtf8},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, RegistrationCase, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // Runs clientIdInner in a child process that cannot bypass file permissions:
 // as root it first becomes "nobody". Returns what the child found.
